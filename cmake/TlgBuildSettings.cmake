@@ -1,0 +1,6 @@
+# Values the vendor fixes at build time. Tests override them on the command line of their
+# own build where they need loopback hosts.
+set(TLG_VENDOR_WEB_HOST "updates.tovonet.example" CACHE STRING
+    "The vendor's web host: the locator's address and the fallback download host")
+set(TLG_RUNTIME_HOST "runtime.tovonet.example" CACHE STRING
+    "The host that serves the run-time library installer")

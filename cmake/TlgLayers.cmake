@@ -1,0 +1,16 @@
+# tlg_add_layer(NAME DIR [DEPS ...])
+# Builds every .cpp below DIR into the static library tlg_NAME. A layer whose folder holds no
+# source yet is an interface library, so the layers above can name it from the start.
+function(tlg_add_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPS;INCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(tlg_${name} STATIC ${sources})
+    target_include_directories(tlg_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(tlg_${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(tlg_${name} INTERFACE)
+    target_include_directories(tlg_${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(tlg_${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()

@@ -1,0 +1,15 @@
+// Whole-file reads and writes and folder creation on Windows-style paths.
+#pragma once
+
+// 1 with a new buffer (release it with delete[]) holding the whole file and a zero byte
+// behind it, and the file's length; 0 when the file cannot be opened or read, the outputs
+// untouched.
+int ReadWholeFile(const char* name, char** data, int* size);
+
+// 1 when the file now holds exactly those bytes. The file is replaced atomically: a crash or
+// a full disk at any moment leaves the old content or the new one, whole. Missing folders of
+// the path are made and a read-only flag is overridden.
+int WriteWholeFile(const char* name, const void* data, int length);
+
+// 1 when every folder of the path exists afterwards; a null path gives 1.
+int CreateFolderPath(const char* path);
