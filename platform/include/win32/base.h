@@ -33,6 +33,32 @@ using HANDLE = KernelObject*;
 using HINSTANCE = HANDLE;
 using HMODULE = HANDLE;
 
+// Windows and device contexts: the window layer and GDI both hand these out.
+struct WindowObject;
+using HWND = WindowObject*;
+struct DeviceContextObject;
+using HDC = DeviceContextObject*;
+
+using COLORREF = DWORD; // 0x00BBGGRR
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return DWORD(r) | (DWORD(g) << 8) | (DWORD(b) << 16); }
+constexpr BYTE GetRValue(COLORREF c) { return BYTE(c & 0xFF); }
+constexpr BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xFF); }
+constexpr BYTE GetBValue(COLORREF c) { return BYTE((c >> 16) & 0xFF); }
+
+struct RECT {
+    LONG left, top, right, bottom;
+};
+using LPRECT = RECT*;
+using LPCRECT = const RECT*;
+struct POINT {
+    LONG x, y;
+};
+using LPPOINT = POINT*;
+struct SIZE {
+    LONG cx, cy;
+};
+using LPSIZE = SIZE*;
+
 #define WINAPI
 #define CALLBACK
 
