@@ -1,0 +1,137 @@
+#include "tools/manifest/release_manifest.h"
+
+#include "tools/manifest/file_checksum.h"
+#include "update/manifest.h"
+#include "update/manifest_name.h"
+
+#include "text/cp1250.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <set>
+#include <sys/stat.h>
+#include <utility>
+
+namespace {
+
+constexpr const char* kManifestName = "tlgrep.ini";
+
+class ReleaseWalker {
+public:
+    explicit ReleaseWalker(ReleaseManifest& manifest) : m_manifest(manifest) {}
+
+    // Walks the folder at path whose manifest name (with a trailing "\" unless empty) is
+    // prefix. False once an error is recorded.
+    bool Walk(const std::string& path, const std::string& prefix) {
+        struct stat folder {};
+        if (stat(path.c_str(), &folder) != 0) return Fail(path, std::strerror(errno));
+        const std::pair<dev_t, ino_t> id{folder.st_dev, folder.st_ino};
+        if (!m_open_folders.insert(id).second)
+            return Fail(path, "a link leads back into a folder that contains it");
+
+        std::vector<std::string> names;
+        if (!ReadFolder(path, names)) return false;
+        for (const std::string& name : names) {
+            if (prefix.empty() && name == kManifestName) continue;
+            const std::string child = path + "/" + name;
+            std::string manifest_name;
+            if (!ManifestName(child, prefix, name, manifest_name)) return false;
+
+            struct stat st {};
+            if (stat(child.c_str(), &st) != 0)
+                return Fail(child, std::string("cannot be read: ") + std::strerror(errno));
+            if (S_ISDIR(st.st_mode)) {
+                if (!Walk(child, manifest_name + "\\")) return false;
+            } else if (S_ISREG(st.st_mode)) {
+                if (!AddFile(child, manifest_name)) return false;
+            } else {
+                return Fail(child, "is neither a regular file nor a folder");
+            }
+        }
+        m_open_folders.erase(id);
+        return true;
+    }
+
+private:
+    bool Fail(const std::string& path, const std::string& reason) {
+        m_manifest.strError = path + ": " + reason;
+        return false;
+    }
+
+    bool ReadFolder(const std::string& path, std::vector<std::string>& names) {
+        DIR* dir = opendir(path.c_str());
+        if (dir == nullptr) return Fail(path, std::strerror(errno));
+        errno = 0;
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+            errno = 0;
+        }
+        const int error = errno;
+        closedir(dir);
+        if (error != 0) return Fail(path, std::strerror(error));
+        return true;
+    }
+
+    // The Windows-1250 name of the entry named name (UTF-8 on disk) below prefix.
+    bool ManifestName(const std::string& path, const std::string& prefix, const std::string& name,
+                      std::string& manifest_name) {
+        std::string converted;
+        if (!plat::text::cp1250_from_utf8(name, converted))
+            return Fail(path, "the name has a character outside Windows-1250");
+        if (converted.find('\\') != std::string::npos)
+            return Fail(path, "a \"\\\" in the name would read as a folder separator");
+        if (converted.find(';') != std::string::npos)
+            return Fail(path, "a \";\" in the name would end the name in the manifest");
+        manifest_name = prefix + converted;
+        if (!IsSafeManifestName(manifest_name.c_str()))
+            return Fail(path, "the updater refuses this name (control characters, \":\", "
+                              "* ? \" < > |, or a name ending with \".\" or a blank)");
+        return true;
+    }
+
+    bool AddFile(const std::string& path, const std::string& manifest_name) {
+        FileChecksum sum;
+        std::string error;
+        if (!ComputeFileChecksum(path, sum, error)) return Fail(path, "cannot be read: " + error);
+        if (sum.uLength > INT_MAX) return Fail(path, "is larger than a manifest size can hold");
+        ReleaseFile file{manifest_name, static_cast<int>(sum.uLength), sum.iChecksum};
+        if (FormatManifest({file}).size() > kMaxManifestLine)
+            return Fail(path, "the name makes the manifest line longer than the updater reads");
+        m_manifest.files.push_back(std::move(file));
+        return true;
+    }
+
+    ReleaseManifest& m_manifest;
+    std::set<std::pair<dev_t, ino_t>> m_open_folders; // the folders being walked, for loops
+};
+
+} // namespace
+
+ReleaseManifest ListRelease(const std::string& folder) {
+    ReleaseManifest manifest;
+    ReleaseWalker walker(manifest);
+    if (!walker.Walk(folder, "")) {
+        manifest.files.clear();
+        return manifest;
+    }
+    std::sort(manifest.files.begin(), manifest.files.end(),
+              [](const ReleaseFile& a, const ReleaseFile& b) { return a.strName < b.strName; });
+    return manifest;
+}
+
+std::string FormatManifest(const std::vector<ReleaseFile>& files) {
+    std::string text;
+    for (const ReleaseFile& file : files) {
+        if (!text.empty()) text += "\r\n";
+        text += file.strName;
+        text += ';';
+        text += std::to_string(file.iSize);
+        text += ';';
+        text += std::to_string(file.iChecksum);
+    }
+    return text;
+}

@@ -1,0 +1,31 @@
+// The manifest of a release folder: one entry per regular file below it, named as the
+// updater will name it (Windows-1250, "\" between folders), sorted bytewise by that name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ReleaseFile {
+    std::string strName; // Windows-1250, "\" between folders
+    int iSize = 0;
+    int iChecksum = 0;
+};
+
+struct ReleaseManifest {
+    std::vector<ReleaseFile> files; // sorted by name, bytewise
+    std::string strError;           // "PATH: reason" when the folder cannot be listed whole
+    bool Ok() const { return strError.empty(); }
+};
+
+// Lists every regular file below folder; a tlgrep.ini at its top is left out. Symbolic links
+// are followed: a link to a file is listed under the link's name with the target's bytes (as
+// the download server serves it), a link to a folder is walked like the folder. The listing
+// stops at the first file the manifest cannot carry or that cannot be read: a name with ";",
+// "\", a character outside Windows-1250 or one the updater refuses, a file larger than an int
+// holds, a dangling or looping link, a device, pipe or socket, a folder that links back into
+// itself.
+ReleaseManifest ListRelease(const std::string& folder);
+
+// The manifest bytes: one name;size;checksum line per file, CR LF between lines, none after
+// the last.
+std::string FormatManifest(const std::vector<ReleaseFile>& files);
