@@ -128,16 +128,8 @@ TEST_F(ManifestTool, OutputFileIsReplacedWhole) {
 
 TEST_F(ManifestTool, NamesAManifestCannotCarryStopIt) {
     const char* names[] = {
-        "a;b",
-        "a\nb",
-        "a\rb",
-        "\xE6\x97\xA5.txt" /* 日 */,
-        "x:y",
-        "back\\slash",
-        "star*.dll",
-        "trailing.",
-        "sub/\x01"
-        "ctl",
+        "a;b",       "a\nb",      "a\rb",        "\xE6\x97\xA5.txt" /* 日 */, "x:y", "back\\slash",
+        "star*.dll", "trailing.", "sub/ctl\x01",
     };
     for (const char* name : names) {
         fs::remove_all(m_release);
