@@ -1,0 +1,22 @@
+// The bilingual texts the program's own code shows, looked up by number.
+#pragma once
+
+// Language index of the process: 0 Polish, 1 English. Set once at start-up, before any window
+// or thread exists, and only read afterwards.
+extern int g_iLang;
+
+// One row of the catalog: a number and its text in four language columns (0 Polish,
+// 1 English, 2 and 3 empty). Polish texts are Windows-1250 bytes.
+struct MessageCatalogRow {
+    int iNumber;
+    const char* pTexts[4];
+};
+
+// The constant table, rows in ascending order of number, ended by a row numbered -1.
+extern const MessageCatalogRow MessageCatalog[];
+
+// The text of a number in a language column (0 to 3); null when no row has that number.
+const char* LookupText(unsigned language, int number);
+
+// The text of a number in the language g_iLang; an index of 4 or more counts as Polish.
+const char* GetText(int number);

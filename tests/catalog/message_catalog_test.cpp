@@ -1,0 +1,70 @@
+#include "catalog/message_catalog.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+class MessageCatalogTest : public ::testing::Test {
+protected:
+    void TearDown() override { g_iLang = 0; }
+};
+
+TEST_F(MessageCatalogTest, AnswersInTheLanguageOfTheProcess) {
+    struct Case {
+        int language;
+        int number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 2, "Przerwij"},
+        {1, 2, "Stop"},
+        {2, 2, ""},
+        {3, 9, ""},
+        {4, 2, "Przerwij"},  // out of range counts as Polish
+        {-1, 2, "Przerwij"}, // taken as unsigned, so also out of range
+        {0, 8, "Pobieranie "},
+        {1, 8, "Downloading "},
+        {0, 7,
+         "B\xB3\xB9"
+         "d"},
+        {0, 15, "Post\xEAp aktualizacji"},
+        {1, 15, "Update progress"},
+        {1, 4, "Update progress"},
+        {1, 16, "Downloading system libraries..."},
+    };
+    for (const Case& c : cases) {
+        g_iLang = c.language;
+        const char* text = GetText(c.number);
+        ASSERT_NE(text, nullptr) << c.language << "/" << c.number;
+        EXPECT_EQ(std::string(text), c.text) << c.language << "/" << c.number;
+    }
+}
+
+TEST_F(MessageCatalogTest, UnknownNumbersGiveNone) {
+    for (int number : {17, -1, 1000})
+        EXPECT_EQ(GetText(number), nullptr) << number;
+    EXPECT_EQ(LookupText(4, 1), nullptr);
+}
+
+TEST_F(MessageCatalogTest, EveryNumberTheProgramAsksForHasATextInBothLanguages) {
+    for (int number : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16}) {
+        for (unsigned language : {0u, 1u}) {
+            const char* text = LookupText(language, number);
+            ASSERT_NE(text, nullptr) << number;
+            EXPECT_NE(std::string(text), "") << number;
+        }
+    }
+}
+
+TEST(MessageCatalogTable, RowsAscendAndEndWithMinusOne) {
+    int previous = -1;
+    const MessageCatalogRow* row = MessageCatalog;
+    for (; row->iNumber != -1; ++row) {
+        EXPECT_GT(row->iNumber, previous);
+        previous = row->iNumber;
+    }
+    EXPECT_EQ(previous, 16);
+}
+
+} // namespace

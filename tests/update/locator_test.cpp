@@ -1,0 +1,117 @@
+#include "update/locator.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "tests/support/locator_service.h"
+#include "tests/support/udp_responder.h"
+#include "update/locator_client.h"
+
+namespace {
+
+// Loopback address of these tests; every server binds a free port on it.
+const char* const kAddress = "127.0.0.2";
+constexpr int kShortWaitMs = 300;
+
+class LocateUpdateServerTest : public ::testing::Test {
+protected:
+    void PointAt(const std::string& host, int port) {
+        SetLocatorSettings({host, port, kShortWaitMs});
+    }
+    void TearDown() override { SetLocatorSettings(DefaultLocatorSettings()); }
+};
+
+TEST_F(LocateUpdateServerTest, TakesTheUrlBeforeTheSemicolonAndAppendsTwoSlashes) {
+    struct Case {
+        const char* answer;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"http://host/dl;x", "http://host/dl//"},
+        {"http://host/dl/", "http://host/dl///"},
+        {"http://127.0.0.45/download/;a;b", "http://127.0.0.45/download///"},
+    };
+    for (const Case& c : cases) {
+        tlg::test::LocatorService service(kAddress, c.answer);
+        PointAt(kAddress, service.Port());
+        EXPECT_EQ(LocateUpdateServer(), c.url) << c.answer;
+    }
+}
+
+TEST_F(LocateUpdateServerTest, OnlyTheBytesBeforeAZeroCount) {
+    tlg::test::UdpResponder responder(kAddress, std::string("http://a/b\0;http://c/", 21));
+    PointAt(kAddress, responder.Port());
+    EXPECT_EQ(LocateUpdateServer(), "http://a/b//");
+}
+
+TEST_F(LocateUpdateServerTest, EmptyAnswerGivesTwoSlashes) {
+    tlg::test::UdpResponder responder(kAddress, std::string(1, '\0'));
+    PointAt(kAddress, responder.Port());
+    EXPECT_EQ(LocateUpdateServer(), "//");
+}
+
+TEST_F(LocateUpdateServerTest, SilentLocatorGivesTheFallbackAfterTheWait) {
+    tlg::test::UdpResponder silent(kAddress, "");
+    PointAt(kAddress, silent.Port());
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LocateUpdateServer(), "http://127.0.0.2/download/TovoLiteGuard2007/");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kShortWaitMs));
+    // One request went out, exactly 26 bytes: the code 2 and the request text.
+    auto received = silent.Received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], std::string("\x02KnsbCyq:RgtbAqvbYnyou8456"));
+}
+
+TEST_F(LocateUpdateServerTest, UnresolvableHostGivesTheFallbackAtOnce) {
+    PointAt("no-such-host.invalid", 2000);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LocateUpdateServer(), "http://no-such-host.invalid/download/TovoLiteGuard2007/");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kShortWaitMs));
+}
+
+TEST_F(LocateUpdateServerTest, AnAnswerFromAnotherSenderIsIgnored) {
+    tlg::test::UdpResponder responder(kAddress, "http://good/x", "http://planted/y");
+    PointAt(kAddress, responder.Port());
+    EXPECT_EQ(LocateUpdateServer(), "http://good/x//");
+}
+
+TEST_F(LocateUpdateServerTest, UrlLongerThanTheAnswerBufferCountsAsNoAnswer) {
+    const std::string fits = "http://h/" + std::string(1013 - 9, 'a');
+    tlg::test::UdpResponder longest(kAddress, fits + ";tail");
+    PointAt(kAddress, longest.Port());
+    EXPECT_EQ(LocateUpdateServer(), fits + "//");
+
+    tlg::test::UdpResponder too_long(kAddress, fits + "a;tail");
+    PointAt(kAddress, too_long.Port());
+    EXPECT_EQ(LocateUpdateServer(), "http://127.0.0.2/download/TovoLiteGuard2007/");
+}
+
+TEST(LocatorDefaults, VendorHostPortAndTenSeconds) {
+    LocatorSettings settings = DefaultLocatorSettings();
+    EXPECT_FALSE(settings.strHost.empty());
+    EXPECT_EQ(settings.iPort, 2000);
+    EXPECT_EQ(settings.iWaitMs, 10000);
+    EXPECT_EQ(FallbackUpdateUrl(), "http://" + settings.strHost + "/download/TovoLiteGuard2007/");
+}
+
+TEST(LocatorClientQuery, CutsTheAnswerToTheCapacity) {
+    tlg::test::UdpResponder responder(kAddress, "0123456789");
+    LocatorClient client;
+    ASSERT_TRUE(client.SetServer(kAddress, responder.Port()));
+    client.SetRequest("abc");
+    char reply[5];
+    ASSERT_TRUE(client.Query(reply, sizeof reply, 1000, 7));
+    EXPECT_STREQ(reply, "0123");
+    EXPECT_EQ(responder.Received().at(0), "\x07"
+                                          "abc");
+}
+
+TEST(LocatorClientQuery, AnswerLargerThanTheReplyBufferFails) {
+    tlg::test::UdpResponder responder(kAddress, std::string(2049, 'x'));
+    LocatorClient client;
+    ASSERT_TRUE(client.SetServer(kAddress, responder.Port()));
+    EXPECT_FALSE(client.Query(client.Reply(), LocatorClient::kReplyCapacity, 1000, 2));
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+#include "update/progress.h"
+
+UpdateProgress g_UpdateProgress;
