@@ -6,7 +6,9 @@ using namespace plat::text;
 
 TEST(Cp1250, PolishLettersConvertBothWays) {
     // "Błąd", "Użytkownik", "Hasło" as the code page holds them.
-    const std::string cp = "B\xB3\xB9" "d U\xBF" "ytkownik Has\xB3o \xA3\xA5\x8C\x8F\xAF\xD1\xC6\xCA\xD3";
+    const std::string cp = "B\xB3\xB9"
+                           "d U\xBF"
+                           "ytkownik Has\xB3o \xA3\xA5\x8C\x8F\xAF\xD1\xC6\xCA\xD3";
     const std::string utf8 = "Błąd Użytkownik Hasło ŁĄŚŹŻŃĆĘÓ";
     EXPECT_EQ(utf8_from_cp1250(cp), utf8);
     std::string back;
@@ -24,12 +26,17 @@ TEST(Cp1250, EveryByteSurvivesARoundTrip) {
 }
 
 TEST(Cp1250, CharactersWithoutAFormBecomeQuestionMarks) {
-    struct Case { const char* utf8; const char* cp; };
+    struct Case {
+        const char* utf8;
+        const char* cp;
+    };
     const Case cases[] = {
-        {"日本", "??"},       // outside the code page
-        {"a\xFF" "b", "a?b"}, // not UTF-8
-        {"\xC3", "?"},        // cut sequence
-        {"\xC0\xAF", "?"},    // overlong form
+        {"日本", "??"}, // outside the code page
+        {"a\xFF"
+         "b",
+         "a?b"},           // not UTF-8
+        {"\xC3", "?"},     // cut sequence
+        {"\xC0\xAF", "?"}, // overlong form
         {"€", "\x80"},
     };
     for (const auto& c : cases) {

@@ -127,23 +127,23 @@ std::optional<std::string> linux_path(std::string_view windows) {
     return resolve_under(*root, rest);
 }
 
-std::string windows_path(std::string_view linux) {
+std::string windows_path(std::string_view native) {
     std::string windows;
-    if (linux.empty() || linux[0] != '/') {
-        windows = with_backslashes(linux);
+    if (native.empty() || native[0] != '/') {
+        windows = with_backslashes(native);
     } else {
         // The folder of C: may be reached through a symbolic link; the kernel reports the
         // real path, so both spellings count.
         std::optional<std::string_view> rest;
         if (const auto c_root = drive_root('C')) {
-            rest = inside(linux, *c_root);
+            rest = inside(native, *c_root);
             const auto c_real = rest ? std::nullopt : real_path(*c_root);
-            if (c_real) rest = inside(linux, *c_real);
+            if (c_real) rest = inside(native, *c_real);
         }
         if (rest)
             windows = "C:" + (rest->empty() ? std::string("\\") : with_backslashes(*rest));
         else
-            windows = "Z:" + with_backslashes(linux);
+            windows = "Z:" + with_backslashes(native);
     }
     return text::cp1250_from_utf8(windows);
 }

@@ -28,7 +28,7 @@ std::optional<std::string> linux_path(std::string_view windows_path);
 // The Windows form (Windows-1250) of a Linux path (UTF-8). An absolute path inside the folder
 // of drive C: gives "C:\...", any other absolute path "Z:\..."; a relative path only has its
 // separators turned. Characters without a Windows-1250 form become "?".
-std::string windows_path(std::string_view linux_path);
+std::string windows_path(std::string_view native_path);
 
 // The process's current directory as a Linux path, or nullopt when it cannot be had.
 std::optional<std::string> current_directory();

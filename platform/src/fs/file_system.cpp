@@ -1,0 +1,204 @@
+#include "fs/file_system.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat::fs {
+namespace {
+
+constexpr mode_t owner_read_write = S_IRUSR | S_IWUSR;
+constexpr mode_t any_write = S_IWUSR | S_IWGRP | S_IWOTH;
+
+int open_flags(const OpenRequest& request) {
+    int flags = O_CLOEXEC;
+    switch (request.access) {
+    case Access::read:
+        flags |= O_RDONLY;
+        break;
+    case Access::write:
+        flags |= O_WRONLY;
+        break;
+    case Access::read_write:
+        flags |= O_RDWR;
+        break;
+    }
+    if (request.append) flags |= O_APPEND;
+    return flags;
+}
+
+// The folder part of a path, for syncing it after a rename.
+std::string parent_of(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int sync_folder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+} // namespace
+
+Outcome<int> open_file(const std::string& path, const OpenRequest& request) {
+    const int flags = open_flags(request);
+    const mode_t mode = request.writable_when_created ? owner_read_write : S_IRUSR;
+    int fd = -1;
+    bool created = false;
+    if (request.create) {
+        // Try to create first, so that we know whether the file is ours; when another process
+        // removes an existing file in between, try again.
+        for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+            fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+            if (fd >= 0) {
+                created = true;
+            } else if (errno != EEXIST || request.exclusive) {
+                return {-1, errno};
+            } else {
+                fd = ::open(path.c_str(), flags);
+                if (fd < 0 && errno != ENOENT) return {-1, errno};
+            }
+        }
+        if (fd < 0) return {-1, ENOENT};
+    } else {
+        fd = ::open(path.c_str(), flags);
+        if (fd < 0) return {-1, errno};
+    }
+
+    struct stat st {};
+    int error = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (!error && S_ISDIR(st.st_mode)) error = EACCES;
+    if (!error && !created && request.access != Access::read && !(st.st_mode & S_IWUSR))
+        error = EACCES;
+    if (!error && request.truncate && !created && ::ftruncate(fd, 0) != 0) error = errno;
+    if (error) {
+        ::close(fd);
+        return {-1, error};
+    }
+    return {fd, 0};
+}
+
+Outcome<std::size_t> read_file(int fd, void* buffer, std::size_t count) {
+    auto* at = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, at + done, count - done);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return {done, errno};
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return {done, 0};
+}
+
+Outcome<std::size_t> write_file(int fd, const void* buffer, std::size_t count) {
+    const auto* at = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd, at + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return {done, errno};
+        }
+        if (n == 0) return {done, ENOSPC};
+        done += static_cast<std::size_t>(n);
+    }
+    return {done, 0};
+}
+
+Outcome<std::int64_t> file_length(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return {-1, errno};
+    return {static_cast<std::int64_t>(st.st_size), 0};
+}
+
+int flush_file(int fd) {
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+int close_file(int fd) {
+    // Linux releases the descriptor even when close reports an error; never close it twice.
+    return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+}
+
+Outcome<Attributes> attributes(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {{}, errno};
+    return {{S_ISDIR(st.st_mode), !(st.st_mode & S_IWUSR)}, 0};
+}
+
+int set_read_only(const std::string& path, bool read_only) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno;
+    const mode_t permissions = st.st_mode & 07777;
+    const mode_t changed = read_only ? permissions & ~any_write : permissions | S_IWUSR;
+    return ::chmod(path.c_str(), changed) == 0 ? 0 : errno;
+}
+
+int make_folder(const std::string& path) {
+    return ::mkdir(path.c_str(), S_IRWXU) == 0 ? 0 : errno;
+}
+
+int remove_folder(const std::string& path) {
+    return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+int change_directory(const std::string& path) {
+    return ::chdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+int remove_file(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return EACCES;
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int move_file(const std::string& from, const std::string& to, bool replace, bool write_through) {
+    if (replace) {
+        struct stat st {};
+        if (::stat(to.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)))
+            return EACCES;
+        if (::rename(from.c_str(), to.c_str()) != 0) return errno;
+    } else if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        return errno;
+    }
+    if (!write_through) return 0;
+    const std::string to_folder = parent_of(to);
+    const std::string from_folder = parent_of(from);
+    int error = sync_folder(to_folder);
+    if (!error && from_folder != to_folder) error = sync_folder(from_folder);
+    return error;
+}
+
+int create_new_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, owner_read_write);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+}
+
+Outcome<std::string> executable_path() {
+    std::string buffer(PATH_MAX, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) return {{}, errno};
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(n));
+            return {buffer, 0};
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+} // namespace plat::fs

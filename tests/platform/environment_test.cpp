@@ -1,0 +1,111 @@
+#include "win32/environment.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Sets or removes environment variables for one test and puts them back afterwards.
+class Environment {
+public:
+    void set(const char* name, const char* value) {
+        if (const char* old = std::getenv(name); !saved_.count(name))
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~Environment() {
+        for (const auto& [name, value] : saved_)
+            set_raw(name, value);
+    }
+
+private:
+    static void set_raw(const std::string& name, const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(EnvironmentVariable, FollowsTheWindowsLengthRules) {
+    Environment env;
+    env.set("TLG_PLACE", "Łódź");
+    env.set("TLG_EMPTY", "");
+    env.set("TLG_MISSING", nullptr);
+
+    char buffer[16];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(GetEnvironmentVariableA("TLG_PLACE", buffer, 4), 5u); // needs 5 with the zero
+    EXPECT_EQ(buffer[0], '#');                                      // and is left alone
+    EXPECT_EQ(GetEnvironmentVariableA("TLG_PLACE", nullptr, 0), 5u);
+    EXPECT_EQ(GetEnvironmentVariableA("TLG_PLACE", buffer, 5), 4u);
+    EXPECT_STREQ(buffer, "\xA3\xF3"
+                         "d\x9F"); // Windows-1250
+
+    SetLastError(0);
+    EXPECT_EQ(GetEnvironmentVariableA("TLG_MISSING", buffer, sizeof buffer), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_ENVVAR_NOT_FOUND);
+    EXPECT_EQ(GetEnvironmentVariableA("TLG_EMPTY", buffer, sizeof buffer), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    EXPECT_STREQ(buffer, "");
+}
+
+TEST(SystemDefaultLangID, FirstLocaleVariableSetDecides) {
+    struct Case {
+        const char* all;
+        const char* messages;
+        const char* lang;
+        LANGID expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "pl_PL.UTF-8", 1045},
+        {nullptr, nullptr, "pl", 1045},
+        {nullptr, nullptr, "pl@euro", 1045},
+        {nullptr, nullptr, "plx_XX", 1033},
+        {nullptr, nullptr, "en_US.UTF-8", 1033},
+        {nullptr, nullptr, nullptr, 1033},
+        {"C", nullptr, "pl_PL", 1033},
+        {"", "pl_PL", "en_US", 1045}, // empty counts as not set
+        {"pl_PL.ISO-8859-2", "en_GB", "en_US", 1045},
+        {nullptr, "de_DE", "pl_PL", 1033},
+    };
+    for (const auto& c : cases) {
+        Environment env;
+        env.set("LC_ALL", c.all);
+        env.set("LC_MESSAGES", c.messages);
+        env.set("LANG", c.lang);
+        EXPECT_EQ(GetSystemDefaultLangID(), c.expected)
+            << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-") << " "
+            << (c.lang ? c.lang : "-");
+    }
+}
+
+TEST(ModuleFileName, IsTheProgramsWindowsPathCutTheWindowsWay) {
+    std::string expected = "Z:" + std::filesystem::read_symlink("/proc/self/exe").string();
+    std::replace(expected.begin(), expected.end(), '/', '\\');
+
+    char buffer[2048];
+    EXPECT_EQ(GetModuleFileNameA(nullptr, buffer, sizeof buffer), expected.size());
+    EXPECT_EQ(std::string(buffer), expected);
+
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(GetModuleFileNameA(nullptr, buffer, 6), 6u);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(std::string(buffer), expected.substr(0, 5));
+    const DWORD exact = static_cast<DWORD>(expected.size());
+    EXPECT_EQ(GetModuleFileNameA(nullptr, buffer, exact), exact); // no room for the zero
+
+    EXPECT_EQ(GetModuleFileNameA(reinterpret_cast<HMODULE>(8), buffer, sizeof buffer), 0u);
+}
+
+} // namespace
