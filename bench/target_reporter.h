@@ -15,13 +15,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                m_seconds[run.benchmark_name()] =
+                m_seconds[run.run_name.function_name] =
                     run.real_accumulated_time / static_cast<double>(run.iterations);
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Seconds per iteration of the named benchmark; 0 when it did not run.
+    // Seconds per iteration of the benchmark registered under name; 0 when it did not run.
     double Seconds(const std::string& name) const {
         const auto it = m_seconds.find(name);
         return it == m_seconds.end() ? 0.0 : it->second;
