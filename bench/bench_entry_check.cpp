@@ -1,7 +1,8 @@
 // The update check over an installation of 2,000 files (about 200 MB, in the page cache)
 // against cat reading the same files: cat runs as a real process, one exec with every name as
-// an argument and its output going to /dev/null. A plain read() loop in this process is shown
-// too, for reference.
+// an argument and its output going to /dev/null. The vendor's tlg-manifest over the same
+// folder is held to the same yardstick. A plain read() loop in this process is shown too, for
+// reference.
 #include "target_reporter.h"
 
 #include "update/checksum.h"
@@ -81,10 +82,8 @@ void UpdateCheck(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * inst.Bytes()));
 }
 
-void Cat(benchmark::State& state) {
-    const Installation& inst = *g_installation;
-    std::vector<std::string> args = {"cat"};
-    args.insert(args.end(), inst.Paths().begin(), inst.Paths().end());
+// Runs args[0] (found on PATH) with stdout to /dev/null once per iteration.
+void RunProcess(benchmark::State& state, std::vector<std::string> args) {
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -95,12 +94,23 @@ void Cat(benchmark::State& state) {
     for (auto _ : state) {
         pid_t pid;
         int status = 0;
-        if (posix_spawnp(&pid, "cat", &actions, nullptr, argv.data(), environ) != 0 ||
+        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 ||
             waitpid(pid, &status, 0) != pid || status != 0)
-            state.SkipWithError("cat failed");
+            state.SkipWithError((args[0] + " failed").c_str());
     }
     posix_spawn_file_actions_destroy(&actions);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * inst.Bytes()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations() * g_installation->Bytes()));
+}
+
+void Cat(benchmark::State& state) {
+    std::vector<std::string> args = {"cat"};
+    args.insert(args.end(), g_installation->Paths().begin(), g_installation->Paths().end());
+    RunProcess(state, args);
+}
+
+void ManifestTool(benchmark::State& state) {
+    RunProcess(state, {TLG_MANIFEST_TOOL, g_installation->Root().string()});
 }
 
 void PlainRead(benchmark::State& state) {
@@ -124,11 +134,14 @@ int main(int argc, char** argv) {
     g_installation = &installation;
     benchmark::RegisterBenchmark("update_check/2000_files", UpdateCheck)->UseRealTime();
     benchmark::RegisterBenchmark("cat/2000_files", Cat)->UseRealTime();
+    benchmark::RegisterBenchmark("tlg-manifest/2000_files", ManifestTool)->UseRealTime();
     benchmark::RegisterBenchmark("read/2000_files", PlainRead)->UseRealTime();
 
     TargetReporter reporter;
     RunBenchmarks(argc, argv, reporter);
     reporter.PrintSpeedup("update_check_2000_files_vs_cat", "update_check/2000_files",
+                          "cat/2000_files", 1.0);
+    reporter.PrintSpeedup("tlg_manifest_2000_files_vs_cat", "tlg-manifest/2000_files",
                           "cat/2000_files", 1.0);
     return 0;
 }
