@@ -1,0 +1,67 @@
+// One HTTP GET driven by the curl multi interface, its body pulled by the caller in pieces of
+// any size through a small staging buffer. The transfer pauses while the buffer is full, so a
+// slow reader holds the server back instead of piling the body up in memory.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/http_timeouts.h"
+
+namespace plat::net {
+
+enum class HttpError {
+    none,
+    name_not_resolved,
+    cannot_connect,
+    timeout,
+    connection_lost,  // closed or reset before the body was complete
+    invalid_response, // nothing or garbage came back
+    redirect_failed,
+    invalid_url,
+    failed,
+};
+
+enum class ProxyMode {
+    system, // http_proxy and no_proxy from the environment
+    direct,
+    named, // the proxy and bypass list below; the environment is not consulted
+};
+
+struct HttpRequestSpec {
+    std::string url;
+    std::string user_agent;
+    std::string referrer;
+    std::vector<std::string> headers; // "Name: value"
+    ProxyMode proxy_mode = ProxyMode::system;
+    std::string proxy;        // host:port
+    std::string proxy_bypass; // comma-separated host names
+    bool proxy_credentials = false;
+    std::string proxy_user;
+    std::string proxy_password;
+    HttpTimeouts timeouts{60000, 60000};
+};
+
+class HttpTransfer {
+public:
+    HttpTransfer();
+    ~HttpTransfer();
+    HttpTransfer(const HttpTransfer&) = delete;
+    HttpTransfer& operator=(const HttpTransfer&) = delete;
+
+    // Starts the request and waits until the response's body begins or the transfer ends.
+    bool start(const HttpRequestSpec& spec, HttpError& error);
+
+    // Copies up to length body bytes into buffer, waiting until that many have arrived or the
+    // body ends. The number copied (0 at the end of the body), or -1 with the reason. Bytes
+    // that arrived before a failure are delivered first; the next read reports the failure.
+    long read(void* buffer, std::size_t length, HttpError& error);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace plat::net

@@ -1,0 +1,316 @@
+// The WinINet surface over plat::net::HttpTransfer. Handles are checked against the set of
+// open ones, so a stale or foreign handle fails with ERROR_INVALID_HANDLE instead of being
+// used. Each handle keeps its own copy of what it was opened with: closing a parent before its
+// children leaves the children working.
+#include "win32/wininet.h"
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+
+#include "net/http_timeouts.h"
+#include "net/http_transfer.h"
+#include "net/object_path.h"
+
+enum class InternetKind { session, connection, request };
+
+struct InternetObject {
+    explicit InternetObject(InternetKind k) : kind(k) {}
+    virtual ~InternetObject() = default;
+    InternetKind kind;
+};
+
+namespace {
+
+using plat::net::HttpError;
+
+struct SessionSettings {
+    std::string agent;
+    plat::net::ProxyMode proxy_mode = plat::net::ProxyMode::system;
+    std::string proxy;
+    std::string proxy_bypass;
+    long connect_timeout_ms = 0; // 0: the process-wide default
+    long receive_timeout_ms = 0;
+};
+
+struct ProxyCredentials {
+    bool user_set = false;
+    std::string user;
+    std::string password;
+};
+
+struct Session : InternetObject {
+    Session() : InternetObject(InternetKind::session) {}
+    SessionSettings settings;
+};
+
+struct Connection : InternetObject {
+    Connection() : InternetObject(InternetKind::connection) {}
+    SessionSettings settings;
+    std::string server; // host[:port]
+    ProxyCredentials credentials;
+};
+
+struct Request : InternetObject {
+    Request() : InternetObject(InternetKind::request) {}
+    plat::net::HttpRequestSpec spec;
+    ProxyCredentials credentials;
+    bool sent = false;
+    plat::net::HttpTransfer transfer;
+};
+
+std::mutex open_mutex;
+std::unordered_set<InternetObject*>& open_handles() {
+    static std::unordered_set<InternetObject*> handles;
+    return handles;
+}
+
+HINTERNET keep_open(std::unique_ptr<InternetObject> object) {
+    std::lock_guard lock(open_mutex);
+    InternetObject* handle = object.release();
+    open_handles().insert(handle);
+    return handle;
+}
+
+template <typename T> T* open_as(HINTERNET handle, InternetKind kind) {
+    {
+        std::lock_guard lock(open_mutex);
+        if (!handle || !open_handles().count(handle)) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+    }
+    if (handle->kind != kind) {
+        SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+        return nullptr;
+    }
+    return static_cast<T*>(handle);
+}
+
+BOOL fail(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
+
+DWORD wininet_error(HttpError error) {
+    switch (error) {
+    case HttpError::none: return ERROR_SUCCESS;
+    case HttpError::name_not_resolved: return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case HttpError::cannot_connect: return ERROR_INTERNET_CANNOT_CONNECT;
+    case HttpError::timeout: return ERROR_INTERNET_TIMEOUT;
+    case HttpError::connection_lost: return ERROR_INTERNET_CONNECTION_RESET;
+    case HttpError::invalid_response: return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    case HttpError::redirect_failed: return ERROR_HTTP_REDIRECT_FAILED;
+    case HttpError::invalid_url: return ERROR_INTERNET_INVALID_URL;
+    case HttpError::failed: return ERROR_INTERNET_INTERNAL_ERROR;
+    }
+    return ERROR_INTERNET_INTERNAL_ERROR;
+}
+
+// Text of an option buffer: its length in characters, or up to a zero byte within it.
+std::string option_text(LPVOID buffer, DWORD length) {
+    const char* text = static_cast<const char*>(buffer);
+    const void* zero = std::memchr(text, '\0', length);
+    return std::string(text, zero ? static_cast<const char*>(zero) - text : length);
+}
+
+BOOL set_timeout(HINTERNET internet, DWORD option, LPVOID buffer, DWORD length) {
+    if (length < sizeof(DWORD)) return fail(ERROR_INTERNET_BAD_OPTION_LENGTH);
+    DWORD ms;
+    std::memcpy(&ms, buffer, sizeof ms);
+    if (ms == 0) return fail(ERROR_INVALID_PARAMETER);
+    bool connect = option == INTERNET_OPTION_CONNECT_TIMEOUT;
+    if (!internet) {
+        if (connect)
+            plat::net::set_default_connect_timeout(static_cast<long>(ms));
+        else
+            plat::net::set_default_receive_timeout(static_cast<long>(ms));
+        return TRUE;
+    }
+    auto* session = open_as<Session>(internet, InternetKind::session);
+    if (!session) return FALSE;
+    (connect ? session->settings.connect_timeout_ms : session->settings.receive_timeout_ms) =
+        static_cast<long>(ms);
+    return TRUE;
+}
+
+BOOL set_proxy(HINTERNET internet, LPVOID buffer, DWORD length) {
+    auto* session = open_as<Session>(internet, InternetKind::session);
+    if (!session) return FALSE;
+    if (length < sizeof(INTERNET_PROXY_INFO)) return fail(ERROR_INTERNET_BAD_OPTION_LENGTH);
+    const auto* info = static_cast<const INTERNET_PROXY_INFO*>(buffer);
+    SessionSettings& s = session->settings;
+    switch (info->dwAccessType) {
+    case INTERNET_OPEN_TYPE_PRECONFIG: s.proxy_mode = plat::net::ProxyMode::system; break;
+    case INTERNET_OPEN_TYPE_DIRECT: s.proxy_mode = plat::net::ProxyMode::direct; break;
+    case INTERNET_OPEN_TYPE_PROXY:
+        if (!info->lpszProxy || !*info->lpszProxy) return fail(ERROR_INVALID_PARAMETER);
+        s.proxy_mode = plat::net::ProxyMode::named;
+        s.proxy = info->lpszProxy;
+        s.proxy_bypass = info->lpszProxyBypass ? info->lpszProxyBypass : "";
+        break;
+    default: return fail(ERROR_INVALID_PARAMETER);
+    }
+    return TRUE;
+}
+
+BOOL set_credential(HINTERNET internet, DWORD option, LPVOID buffer, DWORD length) {
+    ProxyCredentials* credentials = nullptr;
+    {
+        std::lock_guard lock(open_mutex);
+        if (!internet || !open_handles().count(internet)) return fail(ERROR_INVALID_HANDLE);
+    }
+    if (internet->kind == InternetKind::connection)
+        credentials = &static_cast<Connection*>(internet)->credentials;
+    else if (internet->kind == InternetKind::request && !static_cast<Request*>(internet)->sent)
+        credentials = &static_cast<Request*>(internet)->credentials;
+    else
+        return fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+    if (!buffer && length > 0) return fail(ERROR_INVALID_PARAMETER);
+    std::string text = buffer ? option_text(buffer, length) : std::string();
+    if (option == INTERNET_OPTION_PROXY_USERNAME) {
+        credentials->user_set = true;
+        credentials->user = std::move(text);
+    } else {
+        credentials->password = std::move(text);
+    }
+    return TRUE;
+}
+
+} // namespace
+
+HINTERNET InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR proxyBypass, DWORD) {
+    auto session = std::make_unique<Session>();
+    SessionSettings& s = session->settings;
+    s.agent = agent ? agent : "";
+    switch (accessType) {
+    case INTERNET_OPEN_TYPE_PRECONFIG: s.proxy_mode = plat::net::ProxyMode::system; break;
+    case INTERNET_OPEN_TYPE_DIRECT: s.proxy_mode = plat::net::ProxyMode::direct; break;
+    case INTERNET_OPEN_TYPE_PROXY:
+        if (!proxy || !*proxy) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        s.proxy_mode = plat::net::ProxyMode::named;
+        s.proxy = proxy;
+        s.proxy_bypass = proxyBypass ? proxyBypass : "";
+        break;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+    }
+    return keep_open(std::move(session));
+}
+
+BOOL InternetSetOptionA(HINTERNET internet, DWORD option, LPVOID buffer, DWORD bufferLength) {
+    if (!buffer && option != INTERNET_OPTION_PROXY_USERNAME &&
+        option != INTERNET_OPTION_PROXY_PASSWORD)
+        return fail(ERROR_INVALID_PARAMETER);
+    switch (option) {
+    case INTERNET_OPTION_CONNECT_TIMEOUT:
+    case INTERNET_OPTION_RECEIVE_TIMEOUT: return set_timeout(internet, option, buffer, bufferLength);
+    case INTERNET_OPTION_PROXY: return set_proxy(internet, buffer, bufferLength);
+    case INTERNET_OPTION_PROXY_USERNAME:
+    case INTERNET_OPTION_PROXY_PASSWORD:
+        return set_credential(internet, option, buffer, bufferLength);
+    default: return fail(ERROR_INTERNET_INVALID_OPTION);
+    }
+}
+
+HINTERNET InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT serverPort, LPCSTR,
+                           LPCSTR, DWORD service, DWORD, DWORD_PTR) {
+    auto* session = open_as<Session>(internet, InternetKind::session);
+    if (!session) return nullptr;
+    if (service != INTERNET_SERVICE_HTTP || !serverName || !*serverName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->settings = session->settings;
+    connection->server = serverName;
+    if (serverPort != INTERNET_INVALID_PORT_NUMBER && serverPort != INTERNET_DEFAULT_HTTP_PORT &&
+        connection->server.find(':') == std::string::npos)
+        connection->server.append(":").append(std::to_string(serverPort));
+    return keep_open(std::move(connection));
+}
+
+HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LPCSTR, LPCSTR referrer,
+                           LPCSTR*, DWORD, DWORD_PTR) {
+    auto* connection = open_as<Connection>(connect, InternetKind::connection);
+    if (!connection) return nullptr;
+    if (verb && std::strcmp(verb, "GET") != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto request = std::make_unique<Request>();
+    const SessionSettings& s = connection->settings;
+    plat::net::HttpRequestSpec& spec = request->spec;
+    spec.url = "http://";
+    spec.url.append(connection->server).append(plat::net::request_target(objectName ? objectName : ""));
+    spec.user_agent = s.agent;
+    spec.referrer = referrer ? referrer : "";
+    spec.proxy_mode = s.proxy_mode;
+    spec.proxy = s.proxy;
+    spec.proxy_bypass = s.proxy_bypass;
+    plat::net::HttpTimeouts defaults = plat::net::default_http_timeouts();
+    spec.timeouts.connect_ms = s.connect_timeout_ms > 0 ? s.connect_timeout_ms : defaults.connect_ms;
+    spec.timeouts.receive_ms = s.receive_timeout_ms > 0 ? s.receive_timeout_ms : defaults.receive_ms;
+    request->credentials = connection->credentials;
+    return keep_open(std::move(request));
+}
+
+BOOL HttpSendRequestA(HINTERNET handle, LPCSTR headers, DWORD headersLength, LPVOID, DWORD) {
+    auto* request = open_as<Request>(handle, InternetKind::request);
+    if (!request) return FALSE;
+    if (request->sent) return fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    request->sent = true;
+
+    // Added headers: lines separated by CR LF or a lone LF; the length -1 means zero-terminated.
+    if (headers) {
+        std::string text = headersLength == static_cast<DWORD>(-1)
+                               ? std::string(headers)
+                               : std::string(headers, headersLength);
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t eol = text.find('\n', start);
+            if (eol == std::string::npos) eol = text.size();
+            std::string line = text.substr(start, eol - start);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty()) request->spec.headers.push_back(line);
+            start = eol + 1;
+        }
+    }
+    plat::net::HttpRequestSpec& spec = request->spec;
+    if (request->credentials.user_set && !request->credentials.user.empty()) {
+        spec.proxy_credentials = true;
+        spec.proxy_user = request->credentials.user;
+        spec.proxy_password = request->credentials.password;
+    }
+
+    HttpError error = HttpError::none;
+    if (!request->transfer.start(spec, error)) return fail(wininet_error(error));
+    return TRUE;
+}
+
+BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead) {
+    if (!bytesRead) return fail(ERROR_INVALID_PARAMETER);
+    *bytesRead = 0;
+    auto* request = open_as<Request>(file, InternetKind::request);
+    if (!request) return FALSE;
+    if (!request->sent) return fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    if (bytesToRead > 0 && !buffer) return fail(ERROR_INVALID_PARAMETER);
+    HttpError error = HttpError::none;
+    long n = request->transfer.read(buffer, bytesToRead, error);
+    if (n < 0) return fail(wininet_error(error));
+    *bytesRead = static_cast<DWORD>(n);
+    return TRUE;
+}
+
+BOOL InternetCloseHandle(HINTERNET internet) {
+    {
+        std::lock_guard lock(open_mutex);
+        if (!internet || open_handles().erase(internet) == 0) return fail(ERROR_INVALID_HANDLE);
+    }
+    delete internet;
+    return TRUE;
+}

@@ -1,0 +1,238 @@
+// The WinINet surface against the scripted server: what goes on the wire, how the body is
+// read, and how lost connections, stalled bodies and refused connections fail.
+#include "win32/wininet.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/support/loopback.h"
+#include "tests/support/scripted_http_server.h"
+
+namespace {
+
+using tlg::test::HttpResponse;
+using tlg::test::ScriptedHttpServer;
+using tlg::test::ScriptStep;
+
+const char* const kAddress = "127.0.0.5";
+constexpr DWORD kShortTimeoutMs = 400;
+
+// One GET through the surface, the handles closed on destruction.
+class Get {
+public:
+    explicit Get(const std::string& server, const char* object = "/file",
+                 const char* headers = nullptr) {
+        m_internet = InternetOpenA("TovoHTTP 1.0", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+        DWORD timeout = kShortTimeoutMs;
+        InternetSetOptionA(m_internet, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
+        InternetSetOptionA(m_internet, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+        m_connection = InternetConnectA(m_internet, server.c_str(), 0, nullptr, nullptr,
+                                        INTERNET_SERVICE_HTTP, 0, 0);
+        m_request = HttpOpenRequestA(m_connection, "GET", object, nullptr,
+                                     ("http://" + server).c_str(), nullptr, 0, 0);
+        m_sent = HttpSendRequestA(m_request, headers, static_cast<DWORD>(-1), nullptr, 0);
+        m_sendError = m_sent ? 0 : GetLastError();
+    }
+    ~Get() {
+        InternetCloseHandle(m_request);
+        InternetCloseHandle(m_connection);
+        InternetCloseHandle(m_internet);
+    }
+    bool Sent() const { return m_sent; }
+    DWORD SendError() const { return m_sendError; }
+    // Sizes of successive reads of `piece` bytes until one delivers 0 or fails (-1).
+    std::vector<long> ReadAll(DWORD piece, std::string& body, DWORD* error = nullptr) {
+        std::vector<long> sizes;
+        for (;;) {
+            char buffer[65536];
+            DWORD read = 0;
+            if (!InternetReadFile(m_request, buffer, piece, &read)) {
+                if (error) *error = GetLastError();
+                sizes.push_back(-1);
+                return sizes;
+            }
+            sizes.push_back(static_cast<long>(read));
+            body.append(buffer, read);
+            if (read == 0) return sizes;
+        }
+    }
+
+private:
+    HINTERNET m_internet, m_connection, m_request;
+    bool m_sent;
+    DWORD m_sendError;
+};
+
+TEST(WinInet, RequestOnTheWireCarriesTheCallersHeaders) {
+    ScriptedHttpServer server(kAddress, {ScriptStep::Send(HttpResponse(200, "OK", "x"))});
+    {
+        Get get(server.HostPort(), "/dl/a b\\c.txt",
+                "Content-Type: application/x-www-form-urlencoded\nContent-length: 0");
+        ASSERT_TRUE(get.Sent());
+    }
+    ASSERT_EQ(server.Requests().size(), 1u);
+    const std::string request = server.Requests()[0];
+    EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /dl/a%20b%5Cc.txt HTTP/1.1");
+    for (const std::string& header :
+         {"\r\nHost: " + server.HostPort() + "\r\n", std::string("\r\nUser-Agent: TovoHTTP 1.0\r\n"),
+          "\r\nReferer: http://" + server.HostPort() + "\r\n",
+          std::string("\r\nContent-Type: application/x-www-form-urlencoded\r\n"),
+          std::string("\r\nContent-length: 0")})
+        EXPECT_NE(request.find(header), std::string::npos) << header << "\n" << request;
+}
+
+TEST(WinInet, ReadsWaitingBodyInFullPiecesThenZero) {
+    const std::string body(250, 'b');
+    ScriptedHttpServer server(kAddress, {ScriptStep::Send(HttpResponse(200, "OK", body))});
+    Get get(server.HostPort());
+    ASSERT_TRUE(get.Sent());
+    std::string received;
+    EXPECT_EQ(get.ReadAll(100, received), (std::vector<long>{100, 100, 50, 0}));
+    EXPECT_EQ(received, body);
+}
+
+TEST(WinInet, ReadWaitsForAPieceThatArrivesInParts) {
+    ScriptedHttpServer server(
+        kAddress, {ScriptStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 150\r\n\r\n" +
+                                    std::string(30, 'a')),
+                   ScriptStep::Pause(50), ScriptStep::Send(std::string(120, 'b'))});
+    Get get(server.HostPort());
+    std::string received;
+    EXPECT_EQ(get.ReadAll(100, received), (std::vector<long>{100, 50, 0}));
+    EXPECT_EQ(received, std::string(30, 'a') + std::string(120, 'b'));
+}
+
+TEST(WinInet, LargeBodyPassesThroughTheStagingBufferWhole) {
+    std::string body(3 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + i / 4096);
+    ScriptedHttpServer server(kAddress, {ScriptStep::Send(HttpResponse(200, "OK", body))});
+    Get get(server.HostPort());
+    std::string received;
+    get.ReadAll(4000, received);
+    EXPECT_TRUE(received == body);
+}
+
+TEST(WinInet, EmptyBodyAndErrorPagesAreBodiesLikeAnyOther) {
+    ScriptedHttpServer empty(kAddress, {ScriptStep::Send(HttpResponse(200, "OK", ""))});
+    Get first(empty.HostPort());
+    ASSERT_TRUE(first.Sent());
+    std::string received;
+    EXPECT_EQ(first.ReadAll(100, received), (std::vector<long>{0}));
+
+    const std::string page = "<html>404 Not Found</html>";
+    ScriptedHttpServer missing(kAddress, {ScriptStep::Send(HttpResponse(404, "Not Found", page))});
+    Get second(missing.HostPort());
+    ASSERT_TRUE(second.Sent());
+    received.clear();
+    second.ReadAll(100, received);
+    EXPECT_EQ(received, page);
+}
+
+TEST(WinInet, RedirectIsFollowed) {
+    ScriptedHttpServer target(kAddress, {ScriptStep::Send(HttpResponse(200, "OK", "moved body"))});
+    ScriptedHttpServer origin(
+        kAddress, {ScriptStep::Send(HttpResponse(302, "Found", "see there",
+                                                 "Location: http://" + target.HostPort() + "/n\r\n"))});
+    Get get(origin.HostPort());
+    std::string received;
+    get.ReadAll(100, received);
+    EXPECT_EQ(received, "moved body");
+}
+
+TEST(WinInet, LostConnectionInTheBodyFailsTheRead) {
+    for (ScriptStep end : {ScriptStep::Reset(), ScriptStep::Send("")}) {
+        ScriptedHttpServer server(
+            kAddress, {ScriptStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" +
+                                        std::string(150, 'a')),
+                       ScriptStep::Pause(30), end});
+        Get get(server.HostPort());
+        ASSERT_TRUE(get.Sent());
+        std::string received;
+        DWORD error = 0;
+        std::vector<long> sizes = get.ReadAll(100, received, &error);
+        ASSERT_EQ(sizes.back(), -1);
+        EXPECT_EQ(error, ERROR_INTERNET_CONNECTION_RESET);
+        EXPECT_EQ(received, std::string(150, 'a'));
+    }
+}
+
+TEST(WinInet, StalledBodyFailsAfterTheReceiveTimeout) {
+    ScriptedHttpServer server(
+        kAddress, {ScriptStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" +
+                                    std::string(100, 'a')),
+                   ScriptStep::Hang()});
+    Get get(server.HostPort());
+    ASSERT_TRUE(get.Sent());
+    std::string received;
+    DWORD error = 0;
+    auto start = std::chrono::steady_clock::now();
+    std::vector<long> sizes = get.ReadAll(100, received, &error);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(sizes, (std::vector<long>{100, -1}));
+    EXPECT_EQ(error, ERROR_INTERNET_TIMEOUT);
+    EXPECT_GE(took, std::chrono::milliseconds(kShortTimeoutMs));
+    EXPECT_LT(took, std::chrono::milliseconds(kShortTimeoutMs * 5));
+}
+
+TEST(WinInet, ServerThatNeverAnswersFailsTheSend) {
+    ScriptedHttpServer server(kAddress, {ScriptStep::Hang()});
+    Get get(server.HostPort());
+    EXPECT_FALSE(get.Sent());
+    EXPECT_EQ(get.SendError(), ERROR_INTERNET_TIMEOUT);
+}
+
+TEST(WinInet, ConnectionThatCannotBeMadeFailsTheSend) {
+    // Refused at once: nothing listens on the port.
+    Get refused(std::string(kAddress) + ":" + std::to_string(tlg::test::FreeTcpPort(kAddress)));
+    EXPECT_FALSE(refused.Sent());
+    EXPECT_EQ(refused.SendError(), ERROR_INTERNET_CANNOT_CONNECT);
+
+    // Never completed: a listener whose accept queue is full drops the handshake.
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, kAddress, &a.sin_addr);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    socklen_t length = sizeof a;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fillers.push_back(s);
+    }
+    usleep(50000);
+    auto start = std::chrono::steady_clock::now();
+    Get stuck(std::string(kAddress) + ":" + std::to_string(ntohs(a.sin_port)));
+    EXPECT_FALSE(stuck.Sent());
+    EXPECT_EQ(stuck.SendError(), ERROR_INTERNET_TIMEOUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(kShortTimeoutMs * 5));
+    for (int s : fillers) close(s);
+    close(listener);
+}
+
+TEST(WinInet, HandlesAreChecked) {
+    DWORD read = 7;
+    char buffer[4];
+    EXPECT_FALSE(InternetReadFile(nullptr, buffer, sizeof buffer, &read));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(read, 0u);
+
+    HINTERNET internet = InternetOpenA("a", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    ASSERT_NE(internet, nullptr);
+    EXPECT_FALSE(InternetReadFile(internet, buffer, sizeof buffer, &read));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+    EXPECT_EQ(HttpOpenRequestA(internet, "GET", "/", nullptr, nullptr, nullptr, 0, 0), nullptr);
+    EXPECT_TRUE(InternetCloseHandle(internet));
+    EXPECT_FALSE(InternetCloseHandle(internet));
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+// nginx serving a folder on a loopback address; its configuration, pid and logs live in a
+// temporary folder of its own. Stopped by pid on destruction.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace tlg::test {
+
+class NginxServer {
+public:
+    // Serves root on address:port (0: a free port).
+    NginxServer(const std::string& address, const std::string& root, int port = 0);
+
+    int Port() const { return m_port; }
+    // "address:port", as a server name for a request.
+    std::string HostPort() const;
+    std::string ErrorLog() const;
+
+private:
+    std::string m_address;
+    int m_port;
+    TempDir m_dir;
+    std::unique_ptr<ChildProcess> m_process;
+};
+
+} // namespace tlg::test

@@ -1,0 +1,31 @@
+#include "tests/support/tinyproxy_server.h"
+
+#include <stdexcept>
+
+#include "tests/support/loopback.h"
+
+namespace tlg::test {
+
+TinyproxyServer::TinyproxyServer(const std::string& address, const std::string& user,
+                                 const std::string& password, int port)
+    : m_port(port ? port : FreeTcpPort(address)) {
+    const std::string d = m_dir.Path();
+    std::string config = "User root\n"
+                         "Group root\n"
+                         "Port " + std::to_string(m_port) + "\n"
+                         "Listen " + address + "\n"
+                         "Timeout 60\n"
+                         "MaxClients 20\n"
+                         "LogLevel Info\n"
+                         "LogFile \"" + d + "/tinyproxy.log\"\n"
+                         "PidFile \"" + d + "/tinyproxy.pid\"\n";
+    if (!user.empty()) config += "BasicAuth " + user + " " + password + "\n";
+    m_dir.WriteFile("tinyproxy.conf", config);
+    m_process = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/tinyproxy", "-d", "-c", d + "/tinyproxy.conf"},
+        d + "/stderr.log");
+    if (!WaitForTcpPort(address, m_port, 5000))
+        throw std::runtime_error("tinyproxy did not start on " + address);
+}
+
+} // namespace tlg::test
