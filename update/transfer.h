@@ -13,7 +13,7 @@ struct TransferRequest {
     std::string strProxyUser; // empty: no proxy credentials are given
     std::string strProxyPassword;
     int iProxyPort = 0;
-    std::string strObject; // object path as it goes to the request call
+    std::string strObject;               // object path as it goes to the request call
     SharedText* pProgressText = nullptr; // receives "received:displayTotal" before every read
 
     // Fetches strObject from strServer into buffer: the body from the first byte on and a zero

@@ -22,7 +22,8 @@ TEST(RequestTarget, EncodesWhatMayNotStandInAPath) {
         {"/dl/(a)+b,c;d=e!$&'*~@:", "/dl/(a)+b,c;d=e!$&'*~@:"},
         {"/dl/\xB3\xF3\x64\xBF", "/dl/%C5%82%C3%B3d%C5%BC"}, // Windows-1250 "łódż" as UTF-8
     };
-    for (const Case& c : cases) EXPECT_EQ(plat::net::request_target(c.object), c.target) << c.object;
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::net::request_target(c.object), c.target) << c.object;
 }
 
 } // namespace

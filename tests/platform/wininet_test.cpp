@@ -80,7 +80,8 @@ TEST(WinInet, RequestOnTheWireCarriesTheCallersHeaders) {
     const std::string request = server.Requests()[0];
     EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /dl/a%20b%5Cc.txt HTTP/1.1");
     for (const std::string& header :
-         {"\r\nHost: " + server.HostPort() + "\r\n", std::string("\r\nUser-Agent: TovoHTTP 1.0\r\n"),
+         {"\r\nHost: " + server.HostPort() + "\r\n",
+          std::string("\r\nUser-Agent: TovoHTTP 1.0\r\n"),
           "\r\nReferer: http://" + server.HostPort() + "\r\n",
           std::string("\r\nContent-Type: application/x-www-form-urlencoded\r\n"),
           std::string("\r\nContent-length: 0")})
@@ -99,9 +100,9 @@ TEST(WinInet, ReadsWaitingBodyInFullPiecesThenZero) {
 
 TEST(WinInet, ReadWaitsForAPieceThatArrivesInParts) {
     ScriptedHttpServer server(
-        kAddress, {ScriptStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 150\r\n\r\n" +
-                                    std::string(30, 'a')),
-                   ScriptStep::Pause(50), ScriptStep::Send(std::string(120, 'b'))});
+        kAddress,
+        {ScriptStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 150\r\n\r\n" + std::string(30, 'a')),
+         ScriptStep::Pause(50), ScriptStep::Send(std::string(120, 'b'))});
     Get get(server.HostPort());
     std::string received;
     EXPECT_EQ(get.ReadAll(100, received), (std::vector<long>{100, 50, 0}));
@@ -110,7 +111,8 @@ TEST(WinInet, ReadWaitsForAPieceThatArrivesInParts) {
 
 TEST(WinInet, LargeBodyPassesThroughTheStagingBufferWhole) {
     std::string body(3 * 1024 * 1024, '\0');
-    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + i / 4096);
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>(i * 7 + i / 4096);
     ScriptedHttpServer server(kAddress, {ScriptStep::Send(HttpResponse(200, "OK", body))});
     Get get(server.HostPort());
     std::string received;
@@ -137,8 +139,9 @@ TEST(WinInet, EmptyBodyAndErrorPagesAreBodiesLikeAnyOther) {
 TEST(WinInet, RedirectIsFollowed) {
     ScriptedHttpServer target(kAddress, {ScriptStep::Send(HttpResponse(200, "OK", "moved body"))});
     ScriptedHttpServer origin(
-        kAddress, {ScriptStep::Send(HttpResponse(302, "Found", "see there",
-                                                 "Location: http://" + target.HostPort() + "/n\r\n"))});
+        kAddress,
+        {ScriptStep::Send(HttpResponse(302, "Found", "see there",
+                                       "Location: http://" + target.HostPort() + "/n\r\n"))});
     Get get(origin.HostPort());
     std::string received;
     get.ReadAll(100, received);
@@ -163,10 +166,10 @@ TEST(WinInet, LostConnectionInTheBodyFailsTheRead) {
 }
 
 TEST(WinInet, StalledBodyFailsAfterTheReceiveTimeout) {
-    ScriptedHttpServer server(
-        kAddress, {ScriptStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" +
-                                    std::string(100, 'a')),
-                   ScriptStep::Hang()});
+    ScriptedHttpServer server(kAddress,
+                              {ScriptStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" +
+                                                std::string(100, 'a')),
+                               ScriptStep::Hang()});
     Get get(server.HostPort());
     ASSERT_TRUE(get.Sent());
     std::string received;
@@ -215,7 +218,8 @@ TEST(WinInet, ConnectionThatCannotBeMadeFailsTheSend) {
     EXPECT_EQ(stuck.SendError(), ERROR_INTERNET_TIMEOUT);
     EXPECT_LT(std::chrono::steady_clock::now() - start,
               std::chrono::milliseconds(kShortTimeoutMs * 5));
-    for (int s : fillers) close(s);
+    for (int s : fillers)
+        close(s);
     close(listener);
 }
 

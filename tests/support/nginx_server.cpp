@@ -13,33 +13,55 @@ NginxServer::NginxServer(const std::string& address, const std::string& root, in
                                "master_process off;\n"
                                "user root;\n"
                                "worker_processes 1;\n"
-                               "pid " + d + "/nginx.pid;\n"
-                               "error_log " + d + "/error.log;\n"
+                               "pid " +
+                               d +
+                               "/nginx.pid;\n"
+                               "error_log " +
+                               d +
+                               "/error.log;\n"
                                "events { worker_connections 64; }\n"
                                "http {\n"
                                "  access_log off;\n"
                                "  sendfile on;\n"
-                               "  client_body_temp_path " + d + "/body;\n"
-                               "  proxy_temp_path " + d + "/proxy;\n"
-                               "  fastcgi_temp_path " + d + "/fastcgi;\n"
-                               "  uwsgi_temp_path " + d + "/uwsgi;\n"
-                               "  scgi_temp_path " + d + "/scgi;\n"
+                               "  client_body_temp_path " +
+                               d +
+                               "/body;\n"
+                               "  proxy_temp_path " +
+                               d +
+                               "/proxy;\n"
+                               "  fastcgi_temp_path " +
+                               d +
+                               "/fastcgi;\n"
+                               "  uwsgi_temp_path " +
+                               d +
+                               "/uwsgi;\n"
+                               "  scgi_temp_path " +
+                               d +
+                               "/scgi;\n"
                                "  default_type application/octet-stream;\n"
                                "  server {\n"
-                               "    listen " + address + ":" + std::to_string(m_port) + ";\n"
-                               "    root " + root + ";\n"
+                               "    listen " +
+                               address + ":" + std::to_string(m_port) +
+                               ";\n"
+                               "    root " +
+                               root +
+                               ";\n"
                                "  }\n"
                                "}\n";
     m_dir.WriteFile("nginx.conf", config);
-    m_process = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/sbin/nginx", "-p", d, "-c", d + "/nginx.conf", "-e",
-                                 d + "/error.log"},
-        d + "/stderr.log");
+    m_process = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/sbin/nginx", "-p", d,
+                                                                        "-c", d + "/nginx.conf",
+                                                                        "-e", d + "/error.log"},
+                                               d + "/stderr.log");
     if (!WaitForTcpPort(address, m_port, 5000))
         throw std::runtime_error("nginx did not start on " + HostPort());
 }
 
-std::string NginxServer::HostPort() const { return m_address + ":" + std::to_string(m_port); }
-std::string NginxServer::ErrorLog() const { return m_dir / "error.log"; }
+std::string NginxServer::HostPort() const {
+    return m_address + ":" + std::to_string(m_port);
+}
+std::string NginxServer::ErrorLog() const {
+    return m_dir / "error.log";
+}
 
 } // namespace tlg::test

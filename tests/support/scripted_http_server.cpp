@@ -38,7 +38,8 @@ ScriptedHttpServer::~ScriptedHttpServer() {
     std::uint64_t one = 1;
     (void)!write(m_stopEvent, &one, sizeof one);
     m_acceptor.join();
-    for (std::thread& t : m_connections) t.join();
+    for (std::thread& t : m_connections)
+        t.join();
     close(m_listener);
     close(m_stopEvent);
 }
@@ -96,7 +97,9 @@ void ScriptedHttpServer::Serve(int connection) {
         case ScriptStep::Kind::pause:
             if (WaitForStop(step.ms)) goto done;
             break;
-        case ScriptStep::Kind::hang: WaitForStop(-1); goto done;
+        case ScriptStep::Kind::hang:
+            WaitForStop(-1);
+            goto done;
         case ScriptStep::Kind::reset: {
             linger hard{1, 0};
             setsockopt(connection, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);

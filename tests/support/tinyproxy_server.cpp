@@ -12,13 +12,20 @@ TinyproxyServer::TinyproxyServer(const std::string& address, const std::string& 
     const std::string d = m_dir.Path();
     std::string config = "User root\n"
                          "Group root\n"
-                         "Port " + std::to_string(m_port) + "\n"
-                         "Listen " + address + "\n"
+                         "Port " +
+                         std::to_string(m_port) +
+                         "\n"
+                         "Listen " +
+                         address +
+                         "\n"
                          "Timeout 60\n"
                          "MaxClients 20\n"
                          "LogLevel Info\n"
-                         "LogFile \"" + d + "/tinyproxy.log\"\n"
-                         "PidFile \"" + d + "/tinyproxy.pid\"\n";
+                         "LogFile \"" +
+                         d +
+                         "/tinyproxy.log\"\n"
+                         "PidFile \"" +
+                         d + "/tinyproxy.pid\"\n";
     if (!user.empty()) config += "BasicAuth " + user + " " + password + "\n";
     m_dir.WriteFile("tinyproxy.conf", config);
     m_process = std::make_unique<ChildProcess>(

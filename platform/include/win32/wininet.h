@@ -8,7 +8,8 @@ struct InternetObject;
 using HINTERNET = InternetObject*;
 using INTERNET_PORT = WORD;
 
-constexpr DWORD INTERNET_OPEN_TYPE_PRECONFIG = 0; // the system's proxy settings (http_proxy, no_proxy)
+constexpr DWORD INTERNET_OPEN_TYPE_PRECONFIG =
+    0; // the system's proxy settings (http_proxy, no_proxy)
 constexpr DWORD INTERNET_OPEN_TYPE_DIRECT = 1;
 constexpr DWORD INTERNET_OPEN_TYPE_PROXY = 3;
 

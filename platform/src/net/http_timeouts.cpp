@@ -29,7 +29,11 @@ HttpTimeouts default_http_timeouts() {
             receive > 0 ? receive : from_environment("TLG_RECEIVE_TIMEOUT_MS")};
 }
 
-void set_default_connect_timeout(long ms) { connect_override = ms; }
-void set_default_receive_timeout(long ms) { receive_override = ms; }
+void set_default_connect_timeout(long ms) {
+    connect_override = ms;
+}
+void set_default_receive_timeout(long ms) {
+    receive_override = ms;
+}
 
 } // namespace plat::net

@@ -25,21 +25,30 @@ void global_init() {
 
 HttpError error_from_curl(CURLcode code) {
     switch (code) {
-    case CURLE_OK: return HttpError::none;
+    case CURLE_OK:
+        return HttpError::none;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return HttpError::name_not_resolved;
-    case CURLE_COULDNT_CONNECT: return HttpError::cannot_connect;
-    case CURLE_OPERATION_TIMEDOUT: return HttpError::timeout;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return HttpError::name_not_resolved;
+    case CURLE_COULDNT_CONNECT:
+        return HttpError::cannot_connect;
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpError::timeout;
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR: return HttpError::connection_lost;
+    case CURLE_SEND_ERROR:
+        return HttpError::connection_lost;
     case CURLE_GOT_NOTHING:
     case CURLE_WEIRD_SERVER_REPLY:
-    case CURLE_BAD_CONTENT_ENCODING: return HttpError::invalid_response;
-    case CURLE_TOO_MANY_REDIRECTS: return HttpError::redirect_failed;
+    case CURLE_BAD_CONTENT_ENCODING:
+        return HttpError::invalid_response;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return HttpError::redirect_failed;
     case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL: return HttpError::invalid_url;
-    default: return HttpError::failed;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return HttpError::invalid_url;
+    default:
+        return HttpError::failed;
     }
 }
 
@@ -178,12 +187,16 @@ bool HttpTransfer::start(const HttpRequestSpec& spec, HttpError& error) {
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, spec.timeouts.connect_ms);
     curl_easy_setopt(e, CURLOPT_USERAGENT, spec.user_agent.c_str());
     if (!spec.referrer.empty()) curl_easy_setopt(e, CURLOPT_REFERER, spec.referrer.c_str());
-    for (const std::string& header : spec.headers) s.headers = curl_slist_append(s.headers, header.c_str());
+    for (const std::string& header : spec.headers)
+        s.headers = curl_slist_append(s.headers, header.c_str());
     if (s.headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, s.headers);
 
     switch (spec.proxy_mode) {
-    case ProxyMode::system: break; // curl reads http_proxy and no_proxy itself
-    case ProxyMode::direct: curl_easy_setopt(e, CURLOPT_PROXY, ""); break;
+    case ProxyMode::system:
+        break; // curl reads http_proxy and no_proxy itself
+    case ProxyMode::direct:
+        curl_easy_setopt(e, CURLOPT_PROXY, "");
+        break;
     case ProxyMode::named:
         curl_easy_setopt(e, CURLOPT_PROXY, spec.proxy.c_str());
         curl_easy_setopt(e, CURLOPT_NOPROXY, spec.proxy_bypass.c_str());

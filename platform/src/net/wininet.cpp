@@ -96,15 +96,24 @@ BOOL fail(DWORD error) {
 
 DWORD wininet_error(HttpError error) {
     switch (error) {
-    case HttpError::none: return ERROR_SUCCESS;
-    case HttpError::name_not_resolved: return ERROR_INTERNET_NAME_NOT_RESOLVED;
-    case HttpError::cannot_connect: return ERROR_INTERNET_CANNOT_CONNECT;
-    case HttpError::timeout: return ERROR_INTERNET_TIMEOUT;
-    case HttpError::connection_lost: return ERROR_INTERNET_CONNECTION_RESET;
-    case HttpError::invalid_response: return ERROR_HTTP_INVALID_SERVER_RESPONSE;
-    case HttpError::redirect_failed: return ERROR_HTTP_REDIRECT_FAILED;
-    case HttpError::invalid_url: return ERROR_INTERNET_INVALID_URL;
-    case HttpError::failed: return ERROR_INTERNET_INTERNAL_ERROR;
+    case HttpError::none:
+        return ERROR_SUCCESS;
+    case HttpError::name_not_resolved:
+        return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case HttpError::cannot_connect:
+        return ERROR_INTERNET_CANNOT_CONNECT;
+    case HttpError::timeout:
+        return ERROR_INTERNET_TIMEOUT;
+    case HttpError::connection_lost:
+        return ERROR_INTERNET_CONNECTION_RESET;
+    case HttpError::invalid_response:
+        return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    case HttpError::redirect_failed:
+        return ERROR_HTTP_REDIRECT_FAILED;
+    case HttpError::invalid_url:
+        return ERROR_INTERNET_INVALID_URL;
+    case HttpError::failed:
+        return ERROR_INTERNET_INTERNAL_ERROR;
     }
     return ERROR_INTERNET_INTERNAL_ERROR;
 }
@@ -143,15 +152,20 @@ BOOL set_proxy(HINTERNET internet, LPVOID buffer, DWORD length) {
     const auto* info = static_cast<const INTERNET_PROXY_INFO*>(buffer);
     SessionSettings& s = session->settings;
     switch (info->dwAccessType) {
-    case INTERNET_OPEN_TYPE_PRECONFIG: s.proxy_mode = plat::net::ProxyMode::system; break;
-    case INTERNET_OPEN_TYPE_DIRECT: s.proxy_mode = plat::net::ProxyMode::direct; break;
+    case INTERNET_OPEN_TYPE_PRECONFIG:
+        s.proxy_mode = plat::net::ProxyMode::system;
+        break;
+    case INTERNET_OPEN_TYPE_DIRECT:
+        s.proxy_mode = plat::net::ProxyMode::direct;
+        break;
     case INTERNET_OPEN_TYPE_PROXY:
         if (!info->lpszProxy || !*info->lpszProxy) return fail(ERROR_INVALID_PARAMETER);
         s.proxy_mode = plat::net::ProxyMode::named;
         s.proxy = info->lpszProxy;
         s.proxy_bypass = info->lpszProxyBypass ? info->lpszProxyBypass : "";
         break;
-    default: return fail(ERROR_INVALID_PARAMETER);
+    default:
+        return fail(ERROR_INVALID_PARAMETER);
     }
     return TRUE;
 }
@@ -186,8 +200,12 @@ HINTERNET InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR pro
     SessionSettings& s = session->settings;
     s.agent = agent ? agent : "";
     switch (accessType) {
-    case INTERNET_OPEN_TYPE_PRECONFIG: s.proxy_mode = plat::net::ProxyMode::system; break;
-    case INTERNET_OPEN_TYPE_DIRECT: s.proxy_mode = plat::net::ProxyMode::direct; break;
+    case INTERNET_OPEN_TYPE_PRECONFIG:
+        s.proxy_mode = plat::net::ProxyMode::system;
+        break;
+    case INTERNET_OPEN_TYPE_DIRECT:
+        s.proxy_mode = plat::net::ProxyMode::direct;
+        break;
     case INTERNET_OPEN_TYPE_PROXY:
         if (!proxy || !*proxy) {
             SetLastError(ERROR_INVALID_PARAMETER);
@@ -197,7 +215,9 @@ HINTERNET InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR pro
         s.proxy = proxy;
         s.proxy_bypass = proxyBypass ? proxyBypass : "";
         break;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
     }
     return keep_open(std::move(session));
 }
@@ -208,12 +228,15 @@ BOOL InternetSetOptionA(HINTERNET internet, DWORD option, LPVOID buffer, DWORD b
         return fail(ERROR_INVALID_PARAMETER);
     switch (option) {
     case INTERNET_OPTION_CONNECT_TIMEOUT:
-    case INTERNET_OPTION_RECEIVE_TIMEOUT: return set_timeout(internet, option, buffer, bufferLength);
-    case INTERNET_OPTION_PROXY: return set_proxy(internet, buffer, bufferLength);
+    case INTERNET_OPTION_RECEIVE_TIMEOUT:
+        return set_timeout(internet, option, buffer, bufferLength);
+    case INTERNET_OPTION_PROXY:
+        return set_proxy(internet, buffer, bufferLength);
     case INTERNET_OPTION_PROXY_USERNAME:
     case INTERNET_OPTION_PROXY_PASSWORD:
         return set_credential(internet, option, buffer, bufferLength);
-    default: return fail(ERROR_INTERNET_INVALID_OPTION);
+    default:
+        return fail(ERROR_INTERNET_INVALID_OPTION);
     }
 }
 
@@ -234,8 +257,8 @@ HINTERNET InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT 
     return keep_open(std::move(connection));
 }
 
-HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LPCSTR, LPCSTR referrer,
-                           LPCSTR*, DWORD, DWORD_PTR) {
+HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LPCSTR,
+                           LPCSTR referrer, LPCSTR*, DWORD, DWORD_PTR) {
     auto* connection = open_as<Connection>(connect, InternetKind::connection);
     if (!connection) return nullptr;
     if (verb && std::strcmp(verb, "GET") != 0) {
@@ -246,15 +269,18 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LP
     const SessionSettings& s = connection->settings;
     plat::net::HttpRequestSpec& spec = request->spec;
     spec.url = "http://";
-    spec.url.append(connection->server).append(plat::net::request_target(objectName ? objectName : ""));
+    spec.url.append(connection->server)
+        .append(plat::net::request_target(objectName ? objectName : ""));
     spec.user_agent = s.agent;
     spec.referrer = referrer ? referrer : "";
     spec.proxy_mode = s.proxy_mode;
     spec.proxy = s.proxy;
     spec.proxy_bypass = s.proxy_bypass;
     plat::net::HttpTimeouts defaults = plat::net::default_http_timeouts();
-    spec.timeouts.connect_ms = s.connect_timeout_ms > 0 ? s.connect_timeout_ms : defaults.connect_ms;
-    spec.timeouts.receive_ms = s.receive_timeout_ms > 0 ? s.receive_timeout_ms : defaults.receive_ms;
+    spec.timeouts.connect_ms =
+        s.connect_timeout_ms > 0 ? s.connect_timeout_ms : defaults.connect_ms;
+    spec.timeouts.receive_ms =
+        s.receive_timeout_ms > 0 ? s.receive_timeout_ms : defaults.receive_ms;
     request->credentials = connection->credentials;
     return keep_open(std::move(request));
 }
