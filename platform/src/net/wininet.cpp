@@ -4,6 +4,7 @@
 // children leaves the children working.
 #include "win32/wininet.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -74,13 +75,28 @@ HINTERNET keep_open(std::unique_ptr<InternetObject> object) {
     return handle;
 }
 
+// Every close moves the epoch on. A thread remembers the last handle it found open and the
+// epoch it found it in, so the read loop, which asks about the same handle every 100 bytes,
+// skips the lookup until some handle is closed.
+std::atomic<unsigned long> close_epoch{0};
+thread_local InternetObject* checked_handle = nullptr;
+thread_local unsigned long checked_epoch = 0;
+
+bool is_open(HINTERNET handle) {
+    if (!handle) return false;
+    const unsigned long epoch = close_epoch.load(std::memory_order_acquire);
+    if (handle == checked_handle && epoch == checked_epoch) return true;
+    std::lock_guard lock(open_mutex);
+    if (!open_handles().count(handle)) return false;
+    checked_handle = handle;
+    checked_epoch = epoch;
+    return true;
+}
+
 template <typename T> T* open_as(HINTERNET handle, InternetKind kind) {
-    {
-        std::lock_guard lock(open_mutex);
-        if (!handle || !open_handles().count(handle)) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return nullptr;
-        }
+    if (!is_open(handle)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
     }
     if (handle->kind != kind) {
         SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
@@ -172,10 +188,7 @@ BOOL set_proxy(HINTERNET internet, LPVOID buffer, DWORD length) {
 
 BOOL set_credential(HINTERNET internet, DWORD option, LPVOID buffer, DWORD length) {
     ProxyCredentials* credentials = nullptr;
-    {
-        std::lock_guard lock(open_mutex);
-        if (!internet || !open_handles().count(internet)) return fail(ERROR_INVALID_HANDLE);
-    }
+    if (!is_open(internet)) return fail(ERROR_INVALID_HANDLE);
     if (internet->kind == InternetKind::connection)
         credentials = &static_cast<Connection*>(internet)->credentials;
     else if (internet->kind == InternetKind::request && !static_cast<Request*>(internet)->sent)
@@ -336,6 +349,7 @@ BOOL InternetCloseHandle(HINTERNET internet) {
     {
         std::lock_guard lock(open_mutex);
         if (!internet || open_handles().erase(internet) == 0) return fail(ERROR_INVALID_HANDLE);
+        close_epoch.fetch_add(1, std::memory_order_acq_rel);
     }
     delete internet;
     return TRUE;
