@@ -32,6 +32,16 @@ alignas(64) constexpr auto kWeights = [] {
 // (b XOR 0x80 = b + 128); a running sum of the sums gives every chunk's multiple of k at once,
 // and the 128 added to every byte is taken off again per cycle.
 
+// The vector forms do more work per byte than a plain scan, so fewer loads are in flight and
+// the hardware prefetcher, which stops at page ends, falls behind on large buffers. Asking for
+// the data 2 KB ahead keeps them at memory speed. Prefetching past the end is harmless.
+constexpr std::size_t kPrefetchDistance = 2048;
+
+// Asks for the 64-byte cache line at address.
+inline void Prefetch(const unsigned char* address) {
+    _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0);
+}
+
 // 128 added to each of the C bytes of chunk k, times C*k, summed over the chunks of a cycle.
 constexpr std::uint32_t FlipCorrection(std::uint32_t chunk) {
     const std::uint32_t chunks = kWeightCycle / chunk;
@@ -66,6 +76,8 @@ __attribute__((target("avx2"))) std::uint32_t SumAvx2(const unsigned char* data,
         __m256i running = zero; // sum over the chunks so far of the sums before them
         for (std::size_t k = 0; k < kWeightCycle; k += 4 * kChunk) {
             const auto* p = reinterpret_cast<const __m256i*>(data + i + k);
+            Prefetch(data + i + k + kPrefetchDistance);
+            Prefetch(data + i + k + kPrefetchDistance + 64);
             const __m256i d0 = _mm256_loadu_si256(p);
             const __m256i d1 = _mm256_loadu_si256(p + 1);
             const __m256i d2 = _mm256_loadu_si256(p + 2);
@@ -120,15 +132,24 @@ __attribute__((target("sse2"))) std::uint32_t SumDirectSse2(const unsigned char*
                                                             std::size_t length, std::size_t& i) {
     __m128i acc0 = _mm_setzero_si128();
     __m128i acc1 = _mm_setzero_si128();
-    for (; i + 16 <= length; i += 16) {
-        const auto* w = reinterpret_cast<const __m128i*>(kWeights.data() + i % kWeightCycle);
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const auto add16 = [&](std::size_t at) __attribute__((target("sse2"))) {
+        const auto* w = reinterpret_cast<const __m128i*>(kWeights.data() + at % kWeightCycle);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
         // Each byte doubled into both halves of a 16-bit lane, shifted down with its sign.
         const __m128i lo = _mm_srai_epi16(_mm_unpacklo_epi8(d, d), 8);
         const __m128i hi = _mm_srai_epi16(_mm_unpackhi_epi8(d, d), 8);
         acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(lo, _mm_load_si128(w)));
         acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(hi, _mm_load_si128(w + 1)));
+    };
+    for (; i + 64 <= length; i += 64) {
+        Prefetch(data + i + kPrefetchDistance);
+        add16(i);
+        add16(i + 16);
+        add16(i + 32);
+        add16(i + 48);
     }
+    for (; i + 16 <= length; i += 16)
+        add16(i);
     return HorizontalSum32(_mm_add_epi32(acc0, acc1));
 }
 
@@ -148,6 +169,7 @@ __attribute__((target("ssse3"))) std::uint32_t SumSsse3(const unsigned char* dat
         __m128i running = zero;
         for (std::size_t k = 0; k < kWeightCycle; k += 4 * kChunk) {
             const auto* p = reinterpret_cast<const __m128i*>(data + i + k);
+            Prefetch(data + i + k + kPrefetchDistance);
             const __m128i d0 = _mm_loadu_si128(p);
             const __m128i d1 = _mm_loadu_si128(p + 1);
             const __m128i d2 = _mm_loadu_si128(p + 2);
