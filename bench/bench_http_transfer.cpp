@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <curl/curl.h>
 #include <memory>
 #include <string>
@@ -78,12 +79,24 @@ bool FetchWithCurl(Fixture& f) {
     return ok;
 }
 
-// Milliseconds of one fetch, or a negative value when it failed.
-template <typename Fetch> double TimeMs(Fetch fetch, Fixture& f) {
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Wall-clock and processor milliseconds of one fetch; negative when it failed.
+struct Timing {
+    double wall;
+    double cpu;
+};
+template <typename Fetch> Timing Time(Fetch fetch, Fixture& f) {
     auto start = Clock::now();
+    double cpu_start = ThreadCpuMs();
     bool ok = fetch(f);
-    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    return ok ? ms : -1.0;
+    double cpu = ThreadCpuMs() - cpu_start;
+    double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return ok ? Timing{wall, cpu} : Timing{-1.0, -1.0};
 }
 
 } // namespace
@@ -94,22 +107,26 @@ int main() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     Fixture& f = Shared();
     constexpr int kRounds = 10;
-    double best_transfer = 1e9, best_curl = 1e9;
+    Timing best_transfer{1e9, 1e9}, best_curl{1e9, 1e9};
     for (int round = 0; round < kRounds; ++round) {
-        double curl = TimeMs(FetchWithCurl, f);
-        double transfer = TimeMs(FetchWithTransfer, f);
-        if (curl < 0 || transfer < 0) {
+        Timing curl = Time(FetchWithCurl, f);
+        Timing transfer = Time(FetchWithTransfer, f);
+        if (curl.wall < 0 || transfer.wall < 0) {
             std::printf("target http_transfer_30mb: failed (goal <= 1.5x curl) short\n");
             return 1;
         }
-        std::printf("round %d: curl %.1f ms, transfer %.1f ms\n", round + 1, curl, transfer);
-        best_curl = std::min(best_curl, curl);
-        best_transfer = std::min(best_transfer, transfer);
+        std::printf("round %d: curl %.1f ms (cpu %.1f), transfer %.1f ms (cpu %.1f)\n", round + 1,
+                    curl.wall, curl.cpu, transfer.wall, transfer.cpu);
+        best_curl = {std::min(best_curl.wall, curl.wall), std::min(best_curl.cpu, curl.cpu)};
+        best_transfer = {std::min(best_transfer.wall, transfer.wall),
+                         std::min(best_transfer.cpu, transfer.cpu)};
     }
-    const double ratio = best_transfer / best_curl;
+    const double ratio = best_transfer.wall / best_curl.wall;
+    std::printf("processor time of the fetching thread: transfer %.1f ms, curl %.1f ms (%.2fx)\n",
+                best_transfer.cpu, best_curl.cpu, best_transfer.cpu / best_curl.cpu);
     std::printf("target http_transfer_30mb: %.2fx curl (%.1f ms vs %.1f ms, best of %d) "
                 "(goal <= 1.5x curl) %s\n",
-                ratio, best_transfer, best_curl, kRounds, ratio <= 1.5 ? "ok" : "short");
+                ratio, best_transfer.wall, best_curl.wall, kRounds, ratio <= 1.5 ? "ok" : "short");
     curl_global_cleanup();
     return 0;
 }

@@ -1,26 +1,37 @@
 // A text that one thread replaces and another copies, each seeing it whole.
 #pragma once
 
-#include <mutex>
+#include <atomic>
 #include <string>
 #include <string_view>
+#include <thread>
 
-// The lock is held only for the copy in or out, so a writer that replaces the text before
-// every 100-byte read and a reader that copies it every 100 ms never wait on each other for
-// long. Replacing reuses the string's storage, so a steady writer does not allocate.
+// A spin lock guards the text, held only for the copy in or out: the transfer replaces the
+// text before every 100-byte read and the window copies it every 100 ms, so the two almost
+// never meet, and an uncontended spin lock costs a fraction of a mutex. Replacing reuses the
+// string's storage, so a steady writer does not allocate.
 class SharedText {
 public:
     void Set(std::string_view text) {
-        std::lock_guard lock(m_mutex);
+        Lock();
         m_strText.assign(text);
+        Unlock();
     }
 
     std::string Get() const {
-        std::lock_guard lock(m_mutex);
-        return m_strText;
+        Lock();
+        std::string copy = m_strText;
+        Unlock();
+        return copy;
     }
 
 private:
-    mutable std::mutex m_mutex;
+    void Lock() const {
+        while (m_busy.test_and_set(std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    void Unlock() const { m_busy.clear(std::memory_order_release); }
+
+    mutable std::atomic_flag m_busy;
     std::string m_strText;
 };
