@@ -183,11 +183,13 @@ TEST(WinInet, StalledBodyFailsAfterTheReceiveTimeout) {
     EXPECT_LT(took, std::chrono::milliseconds(kShortTimeoutMs * 5));
 }
 
-TEST(WinInet, ServerThatNeverAnswersFailsTheSend) {
+TEST(WinInet, ServerThatNeverAnswersFailsTheSendAndTheReads) {
     ScriptedHttpServer server(kAddress, {ScriptStep::Hang()});
     Get get(server.HostPort());
     EXPECT_FALSE(get.Sent());
     EXPECT_EQ(get.SendError(), ERROR_INTERNET_TIMEOUT);
+    std::string received;
+    EXPECT_EQ(get.ReadAll(100, received), (std::vector<long>{-1}));
 }
 
 TEST(WinInet, ConnectionThatCannotBeMadeFailsTheSend) {

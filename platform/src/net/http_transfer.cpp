@@ -170,6 +170,7 @@ bool HttpTransfer::start(const HttpRequestSpec& spec, HttpError& error) {
     s.easy = curl_easy_init();
     s.multi = curl_multi_init();
     if (!s.easy || !s.multi) {
+        s.fail(HttpError::failed);
         error = HttpError::failed;
         return false;
     }
@@ -214,6 +215,7 @@ bool HttpTransfer::start(const HttpRequestSpec& spec, HttpError& error) {
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &s);
 
     if (curl_multi_add_handle(s.multi, e) != CURLM_OK) {
+        s.fail(HttpError::failed);
         error = HttpError::failed;
         return false;
     }
