@@ -1,0 +1,62 @@
+// Rectangle arithmetic.
+#include "win32/gdi.h"
+
+#include <algorithm>
+
+BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom) {
+    if (!rect) return FALSE;
+    *rect = {left, top, right, bottom};
+    return TRUE;
+}
+
+BOOL SetRectEmpty(LPRECT rect) {
+    return SetRect(rect, 0, 0, 0, 0);
+}
+
+BOOL IsRectEmpty(const RECT* rect) {
+    return !rect || rect->right <= rect->left || rect->bottom <= rect->top;
+}
+
+BOOL CopyRect(LPRECT dst, const RECT* src) {
+    if (!dst || !src) return FALSE;
+    *dst = *src;
+    return TRUE;
+}
+
+BOOL OffsetRect(LPRECT rect, int dx, int dy) {
+    if (!rect) return FALSE;
+    *rect = {rect->left + dx, rect->top + dy, rect->right + dx, rect->bottom + dy};
+    return TRUE;
+}
+
+BOOL InflateRect(LPRECT rect, int dx, int dy) {
+    if (!rect) return FALSE;
+    *rect = {rect->left - dx, rect->top - dy, rect->right + dx, rect->bottom + dy};
+    return TRUE;
+}
+
+BOOL EqualRect(const RECT* a, const RECT* b) {
+    return a && b && a->left == b->left && a->top == b->top && a->right == b->right &&
+           a->bottom == b->bottom;
+}
+
+BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
+    if (!dst || !a || !b) return FALSE;
+    const RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+                 std::min(a->bottom, b->bottom)};
+    if (IsRectEmpty(&r)) {
+        *dst = {0, 0, 0, 0};
+        return FALSE;
+    }
+    *dst = r;
+    return TRUE;
+}
+
+BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b) {
+    if (!dst || !a || !b) return FALSE;
+    if (IsRectEmpty(a)) return CopyRect(dst, b) && !IsRectEmpty(b);
+    if (IsRectEmpty(b)) return CopyRect(dst, a);
+    *dst = {std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+            std::max(a->bottom, b->bottom)};
+    return TRUE;
+}
