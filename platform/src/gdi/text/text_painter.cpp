@@ -5,7 +5,7 @@
 namespace plat::gdi::text {
 namespace {
 
-Rect intersect(const Rect& a, const Rect& b) {
+Rect common_part(const Rect& a, const Rect& b) {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
             std::min(a.bottom, b.bottom)};
 }
@@ -26,7 +26,7 @@ inline Pixel blend(Pixel dst, Pixel colour, unsigned a) {
 void TextPainter::fill(const Rect& area, Pixel colour) const {
     const Rect bounds{0, 0, surface_.width, surface_.height};
     for (const Rect& clip : clip_) {
-        const Rect r = intersect(intersect(area, clip), bounds);
+        const Rect r = common_part(common_part(area, clip), bounds);
         if (r.empty()) continue;
         for (int y = r.top; y < r.bottom; ++y)
             std::fill(surface_.row(y) + r.left, surface_.row(y) + r.right, colour);
@@ -39,7 +39,7 @@ void TextPainter::blend_glyph(const Glyph& glyph, int x, int baseline, Pixel col
                    baseline - glyph.top + glyph.height};
     const Rect bounds{0, 0, surface_.width, surface_.height};
     for (const Rect& clip : clip_) {
-        const Rect r = intersect(intersect(box, clip), bounds);
+        const Rect r = common_part(common_part(box, clip), bounds);
         if (r.empty()) continue;
         for (int y = r.top; y < r.bottom; ++y) {
             const std::uint8_t* cover =
