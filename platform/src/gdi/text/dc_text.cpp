@@ -10,15 +10,20 @@ namespace {
 
 GenericFamily generic_of(BYTE pitch_and_family) {
     switch (pitch_and_family & 0xF0) {
-    case FF_ROMAN: return GenericFamily::serif;
-    case FF_SWISS: return GenericFamily::sans_serif;
-    case FF_MODERN: return GenericFamily::monospace;
-    case 0x40: return GenericFamily::script;     // FF_SCRIPT
-    case 0x50: return GenericFamily::decorative; // FF_DECORATIVE
-    default: break;
+    case FF_ROMAN:
+        return GenericFamily::serif;
+    case FF_SWISS:
+        return GenericFamily::sans_serif;
+    case FF_MODERN:
+        return GenericFamily::monospace;
+    case 0x40:
+        return GenericFamily::script; // FF_SCRIPT
+    case 0x50:
+        return GenericFamily::decorative; // FF_DECORATIVE
+    default:
+        break;
     }
-    return (pitch_and_family & 0x03) == FIXED_PITCH ? GenericFamily::monospace
-                                                    : GenericFamily::any;
+    return (pitch_and_family & 0x03) == FIXED_PITCH ? GenericFamily::monospace : GenericFamily::any;
 }
 
 } // namespace
@@ -54,7 +59,8 @@ bool text_out(DeviceContext& dc, int x, int y, std::string_view cp1250, const Re
     if (fill_cell && dc.state.bk_mode == OPAQUE)
         painter.fill({at.x, at.y, at.x + font->text_width(cp1250), at.y + m.height},
                      pixel_from_colorref(dc.state.bk_color));
-    painter.draw_run(*font, at.x, at.y + m.ascent, cp1250, pixel_from_colorref(dc.state.text_color));
+    painter.draw_run(*font, at.x, at.y + m.ascent, cp1250,
+                     pixel_from_colorref(dc.state.text_color));
     return true;
 }
 

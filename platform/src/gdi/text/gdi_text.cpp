@@ -29,10 +29,10 @@ TextFormat format_from(UINT flags) {
     format.layout.single_line = flags & DT_SINGLELINE;
     format.layout.word_break = flags & DT_WORDBREAK;
     format.layout.prefix = !(flags & DT_NOPREFIX);
-    format.horizontal = (flags & DT_CENTER) ? Align::center
+    format.horizontal = (flags & DT_CENTER)  ? Align::center
                         : (flags & DT_RIGHT) ? Align::end
                                              : Align::start;
-    format.vertical = (flags & DT_VCENTER) ? Align::center
+    format.vertical = (flags & DT_VCENTER)  ? Align::center
                       : (flags & DT_BOTTOM) ? Align::end
                                             : Align::start;
     format.clip = !(flags & DT_NOCLIP);

@@ -10,15 +10,18 @@ Rect common_part(const Rect& a, const Rect& b) {
             std::min(a.bottom, b.bottom)};
 }
 
-// (a × c + (255 − a) × d) / 255, rounded, per channel.
-inline Pixel blend(Pixel dst, Pixel colour, unsigned a) {
-    const unsigned inv = 255 - a;
-    Pixel out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const unsigned v = ((colour >> shift) & 0xFF) * a + ((dst >> shift) & 0xFF) * inv + 128;
-        out |= (((v + (v >> 8)) >> 8) & 0xFF) << shift;
+// out = c × a + out × (1 − a) per channel, with coverage 0..255 stretched to 0..256 so that
+// full coverage gives exactly c and none leaves the pixel as it was. Red and blue share one
+// multiply; the loop has no branch, so the compiler vectorises it.
+void blend_row(Pixel* __restrict out, const std::uint8_t* __restrict coverage, int n, Pixel c) {
+    const unsigned c_rb = c & 0xFF00FF, c_g = c & 0x00FF00;
+    for (int i = 0; i < n; ++i) {
+        const unsigned a = coverage[i] + (coverage[i] >> 7);
+        const unsigned inv = 256 - a;
+        const Pixel d = out[i];
+        out[i] = (((c_rb * a + (d & 0xFF00FF) * inv) >> 8) & 0xFF00FF) |
+                 (((c_g * a + (d & 0x00FF00) * inv) >> 8) & 0x00FF00);
     }
-    return out;
 }
 
 } // namespace
@@ -42,16 +45,10 @@ void TextPainter::blend_glyph(const Glyph& glyph, int x, int baseline, Pixel col
         const Rect r = common_part(common_part(box, clip), bounds);
         if (r.empty()) continue;
         for (int y = r.top; y < r.bottom; ++y) {
-            const std::uint8_t* cover =
-                glyph.coverage.data() + std::ptrdiff_t(y - box.top) * glyph.width;
-            Pixel* row = surface_.row(y);
-            for (int px = r.left; px < r.right; ++px) {
-                const unsigned a = cover[px - box.left];
-                if (a == 255)
-                    row[px] = colour;
-                else if (a != 0)
-                    row[px] = blend(row[px], colour, a);
-            }
+            const std::uint8_t* in = glyph.coverage.data() +
+                                     std::ptrdiff_t(y - box.top) * glyph.width +
+                                     (r.left - box.left);
+            blend_row(surface_.row(y) + r.left, in, r.width(), colour);
         }
     }
 }
