@@ -34,7 +34,6 @@ public:
     const std::string& family() const { return family_; }
     int pixel_size() const { return pixel_size_; } // the em size
     bool synthetic_bold() const { return synthetic_bold_; }
-    bool antialiased() const { return antialiased_; }
 
     // The glyph of one Windows-1250 byte. Safe to call from any thread.
     const Glyph& glyph(unsigned char byte) const;
