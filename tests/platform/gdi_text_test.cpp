@@ -181,6 +181,25 @@ TEST(GdiText, TextOutPutsTheCellAtThePoint) {
     EXPECT_EQ(p[3][5 + size.cx], '.');
 }
 
+TEST(GdiText, ExtTextOutFillsItsRectangleAndClipsTheTextToIt) {
+    TextCanvas reference(80, 20, crisp_font("MS Sans Serif", -12));
+    SetTextColor(reference.dc, kRed);
+    ASSERT_TRUE(ExtTextOutA(reference.dc, 3, 2, 0, nullptr, "Aktualizacja", 12, nullptr));
+
+    TextCanvas canvas(80, 20, crisp_font("MS Sans Serif", -12));
+    SetTextColor(canvas.dc, kRed);
+    SetBkColor(canvas.dc, kBlue);
+    const RECT box{0, 0, 30, 20};
+    ASSERT_TRUE(
+        ExtTextOutA(canvas.dc, 3, 2, ETO_OPAQUE | ETO_CLIPPED, &box, "Aktualizacja", 12, nullptr));
+    const Picture got = canvas.picture(), text = reference.picture();
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const char want = x >= 30 ? '.' : text[y][x] == 'r' ? 'r' : 'b';
+            EXPECT_EQ(got[y][x], want) << x << "," << y;
+        }
+}
+
 TEST(GdiText, BadArgumentsFail) {
     TextCanvas canvas(10, 10, crisp_font("MS Sans Serif", -12));
     RECT r{0, 0, 10, 10};
@@ -196,4 +215,5 @@ TEST(GdiText, BadArgumentsFail) {
     EXPECT_FALSE(GetTextMetricsA(bogus, &tm));
     EXPECT_FALSE(TextOutA(canvas.dc, 0, 0, nullptr, 3));
     EXPECT_EQ(GdiGetCharDimensions(bogus, nullptr, nullptr), 0);
+    EXPECT_FALSE(ExtTextOutA(canvas.dc, 0, 0, 0, nullptr, nullptr, 2, nullptr));
 }

@@ -1,6 +1,7 @@
 // Filling: FillRect, FrameRect, single pixels, and the opaque rectangle of ExtTextOutA.
 #include "gdi/device_context.h"
 #include "gdi/raster.h"
+#include "gdi/text/dc_text.h"
 
 namespace plat::gdi {
 namespace {
@@ -59,15 +60,22 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
     });
 }
 
-BOOL ExtTextOutA(HDC hdc, int, int, UINT options, const RECT* rect, LPCSTR, UINT count,
+BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
                  const int*) {
     return with_dc(hdc, FALSE, [&](DeviceContext& dc) {
-        if (count != 0) {
-            // Glyphs come from the text renderer (DrawTextA); this call only fills.
+        if (count != 0 && !text) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        if ((options & ETO_OPAQUE) && rect) fill_logical(dc, rect_from(*rect), dc.state.bk_color);
-        return TRUE;
+        const bool opaque_rect = (options & ETO_OPAQUE) && rect;
+        if (opaque_rect) fill_logical(dc, rect_from(*rect), dc.state.bk_color);
+        if (count == 0) return TRUE;
+        // The glyphs are the text renderer's; the opaque rectangle already holds the background.
+        const Rect clip = rect ? rect_from(*rect) : Rect{};
+        const bool clipped = (options & ETO_CLIPPED) && rect;
+        return text::text_out(dc, x, y, std::string_view(text, count), clipped ? &clip : nullptr,
+                              !opaque_rect)
+                   ? TRUE
+                   : FALSE;
     });
 }

@@ -1,5 +1,6 @@
 #include "gdi/text/text_block.h"
 
+#include "gdi/region.h"
 #include "gdi/text/text_painter.h"
 
 #include <algorithm>
@@ -23,8 +24,7 @@ int aligned(Align align, int start, int room, int size) {
 std::vector<Rect> clipped_to(std::span<const Rect> clip, const Rect& box) {
     std::vector<Rect> out;
     for (const Rect& r : clip) {
-        const Rect c{std::max(r.left, box.left), std::max(r.top, box.top),
-                     std::min(r.right, box.right), std::min(r.bottom, box.bottom)};
+        const Rect c = intersect(r, box);
         if (!c.empty()) out.push_back(c);
     }
     return out;

@@ -1,14 +1,11 @@
 #include "gdi/text/text_painter.h"
 
+#include "gdi/region.h"
+
 #include <algorithm>
 
 namespace plat::gdi::text {
 namespace {
-
-Rect common_part(const Rect& a, const Rect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
 
 // out = c × a + out × (1 − a) per channel, with coverage 0..255 stretched to 0..256 so that
 // full coverage gives exactly c and none leaves the pixel as it was. Red and blue share one
@@ -27,9 +24,9 @@ void blend_row(Pixel* __restrict out, const std::uint8_t* __restrict coverage, i
 } // namespace
 
 void TextPainter::fill(const Rect& area, Pixel colour) const {
-    const Rect bounds{0, 0, surface_.width, surface_.height};
+    const Rect bounds = surface_.bounds();
     for (const Rect& clip : clip_) {
-        const Rect r = common_part(common_part(area, clip), bounds);
+        const Rect r = intersect(intersect(area, clip), bounds);
         if (r.empty()) continue;
         for (int y = r.top; y < r.bottom; ++y)
             std::fill(surface_.row(y) + r.left, surface_.row(y) + r.right, colour);
@@ -40,9 +37,9 @@ void TextPainter::blend_glyph(const Glyph& glyph, int x, int baseline, Pixel col
     if (glyph.coverage.empty()) return;
     const Rect box{x + glyph.left, baseline - glyph.top, x + glyph.left + glyph.width,
                    baseline - glyph.top + glyph.height};
-    const Rect bounds{0, 0, surface_.width, surface_.height};
+    const Rect bounds = surface_.bounds();
     for (const Rect& clip : clip_) {
-        const Rect r = common_part(common_part(box, clip), bounds);
+        const Rect r = intersect(intersect(box, clip), bounds);
         if (r.empty()) continue;
         for (int y = r.top; y < r.bottom; ++y) {
             const std::uint8_t* in = glyph.coverage.data() +
