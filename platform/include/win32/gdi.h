@@ -275,8 +275,9 @@ COLORREF GetPixel(HDC hdc, int x, int y); // CLR_INVALID outside the clip region
 
 constexpr UINT ETO_OPAQUE = 0x0002;
 constexpr UINT ETO_CLIPPED = 0x0004;
-// Fills the rectangle with the background colour when ETO_OPAQUE is given, then draws the
-// text (one line, its cell's top-left at x, y; clipped to the rectangle with ETO_CLIPPED).
+// Fills the rectangle (its edges taken in order) with the background colour when ETO_OPAQUE
+// is given, then draws the text (one line, its cell's top-left at x, y; clipped to the
+// rectangle with ETO_CLIPPED).
 // Per-character advances (dx) are not used: the font's own advances are.
 BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
                  const int* dx);

@@ -3,6 +3,8 @@
 #include "gdi/raster.h"
 #include "gdi/text/dc_text.h"
 
+#include <algorithm>
+
 namespace plat::gdi {
 namespace {
 
@@ -68,7 +70,7 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
             return FALSE;
         }
         const bool opaque_rect = (options & ETO_OPAQUE) && rect;
-        if (opaque_rect) fill_logical(dc, rect_from(*rect), dc.state.bk_color);
+        if (opaque_rect) fill_logical(dc, ordered(*rect), dc.state.bk_color);
         if (count == 0) return TRUE;
         // The glyphs are the text renderer's; the opaque rectangle already holds the background.
         const Rect clip = rect ? rect_from(*rect) : Rect{};

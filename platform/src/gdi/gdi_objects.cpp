@@ -99,7 +99,7 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
 
 BOOL DeleteObject(HGDIOBJ object) {
     GdiObject* o = find_object(value_of(object));
-    if (!o || o->kind == ObjectKind::device_context) {
+    if (!o || o->kind == ObjectKind::device_context || o->kind == ObjectKind::icon) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -147,6 +147,8 @@ DWORD GetObjectType(HGDIOBJ object) {
     case ObjectKind::device_context:
         return static_cast<DeviceContext*>(o)->type == DeviceContext::Type::memory ? OBJ_MEMDC
                                                                                    : OBJ_DC;
+    case ObjectKind::icon:
+        return 0; // not a GDI object
     }
     return 0;
 }

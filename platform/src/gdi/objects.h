@@ -15,7 +15,7 @@
 
 namespace plat::gdi {
 
-enum class ObjectKind { bitmap, brush, font, palette, region, device_context };
+enum class ObjectKind { bitmap, brush, font, palette, region, device_context, icon };
 
 struct GdiObject {
     explicit GdiObject(ObjectKind k) : kind(k) {}
