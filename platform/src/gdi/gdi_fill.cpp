@@ -8,8 +8,12 @@
 namespace plat::gdi {
 namespace {
 
-Rect rect_from(const RECT& r) {
-    return {r.left, r.top, r.right, r.bottom};
+Rect rect_from(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// The rectangle with its edges in order, whichever way round they came.
+Rect ordered(const RECT& r) {
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+            std::max(r.top, r.bottom)};
 }
 
 void fill_logical(DeviceContext& dc, const Rect& logical, COLORREF color) {
