@@ -107,5 +107,21 @@ public:
         return ::ExtTextOutA(m_hDC, x, y, options, rect, text, count, dx);
     }
     BOOL DrawIcon(int x, int y, HICON icon) { return ::DrawIcon(m_hDC, x, y, icon); }
+
+    // Text, in the selected font (count -1: up to the terminating NUL).
+    int DrawText(LPCSTR text, int count, LPRECT rect, UINT format) {
+        return ::DrawTextA(m_hDC, text, count, rect, format);
+    }
+    BOOL TextOut(int x, int y, LPCSTR text, int count) {
+        return ::TextOutA(m_hDC, x, y, text, count);
+    }
+    CSize GetTextExtent(LPCSTR text, int count) const {
+        SIZE size{0, 0};
+        ::GetTextExtentPoint32A(m_hAttribDC, text, count, &size);
+        return size;
+    }
+    BOOL GetTextMetrics(LPTEXTMETRICA metrics) const {
+        return ::GetTextMetricsA(m_hAttribDC, metrics);
+    }
     BOOL DrawIcon(POINT p, HICON icon) { return DrawIcon(p.x, p.y, icon); }
 };

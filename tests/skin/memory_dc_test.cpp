@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TEST(CMemoryDC, ShowsTheFinishedPaintOnlyWhenItEnds) {
@@ -52,7 +54,7 @@ TEST(CMemoryDC, CopiesNothingWhenTheRectangleMissesTheClipBox) {
 }
 
 TEST(CMemoryDC, DrawsWithTheTargetsFont) {
-    Canvas target(2, 2);
+    Canvas target(60, 20);
     CFont font;
     font.CreateFont(-13, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                     CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, FF_SWISS, "Arial CE");
@@ -63,7 +65,20 @@ TEST(CMemoryDC, DrawsWithTheTargetsFont) {
         CMemoryDC mem(dc);
         memory = mem.m_hDC;
         EXPECT_EQ(mem.GetCurrentFont()->m_hObject, font.m_hObject);
+        mem.FillSolidRect(CRect(0, 0, 60, 20), kWhite);
+        mem.SetBkMode(TRANSPARENT);
+        CRect line(0, 0, 60, 20);
+        EXPECT_GT(mem.DrawText("Wy\xB3\xB9" "cz", -1, &line, DT_SINGLELINE | DT_VCENTER), 0);
     }
+    // The text's extent as the target's font measures it, where the ink is.
+    const CSize extent = dc->GetTextExtent("Wy\xB3\xB9" "cz", 6);
+    const Picture drawn = target.picture();
+    int ink_right = 0;
+    for (const std::string& row : drawn)
+        for (int x = 0; x < 60; ++x)
+            if (row[std::size_t(x)] != '.') ink_right = std::max(ink_right, x);
+    EXPECT_GT(ink_right, extent.cx / 2);
+    EXPECT_LT(ink_right, extent.cx + 2);
     EXPECT_EQ(GetObjectType(memory), 0u); // ended with the object
     dc->SelectObject(old);
 }

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <limits>
 
 namespace plat::gdi {
@@ -54,6 +58,40 @@ std::optional<DibLayout> read_layout(const BITMAPINFO* info, std::size_t table_b
     return d;
 }
 
+namespace {
+
+// Three bytes a pixel (blue, green, red) to 0x00RRGGBB words: the hot path of every CDib24
+// picture on its way to a surface.
+void expand_bgr_plain(const std::uint8_t* s, int count, Pixel* out) {
+    for (int i = 0; i < count; ++i, s += 3)
+        out[i] = Pixel(s[2]) << 16 | Pixel(s[1]) << 8 | s[0];
+}
+
+#if defined(__x86_64__)
+// Four pixels a shuffle. Each step loads 16 bytes and uses 12, so it stops while at least
+// 16 bytes of the row remain; the rest goes the plain way.
+__attribute__((target("ssse3"))) void expand_bgr_ssse3(const std::uint8_t* s, int count,
+                                                       Pixel* out) {
+    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int i = 0;
+    for (; 3 * (i + 4) + 4 <= 3 * count; i += 4, s += 12) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi8(bytes, order));
+    }
+    expand_bgr_plain(s, count - i, out + i);
+}
+#endif
+
+void expand_bgr(const std::uint8_t* s, int count, Pixel* out) {
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) return expand_bgr_ssse3(s, count, out);
+#endif
+    expand_bgr_plain(s, count, out);
+}
+
+} // namespace
+
 void unpack_row(const DibLayout& d, const std::uint8_t* row, int first, int count, Pixel* out) {
     switch (d.bit_count) {
     case 32:
@@ -63,12 +101,9 @@ void unpack_row(const DibLayout& d, const std::uint8_t* row, int first, int coun
             out[i] = p & 0x00FFFFFF;
         }
         return;
-    case 24: {
-        const std::uint8_t* s = row + std::size_t(first) * 3;
-        for (int i = 0; i < count; ++i, s += 3)
-            out[i] = Pixel(s[2]) << 16 | Pixel(s[1]) << 8 | s[0];
+    case 24:
+        expand_bgr(row + std::size_t(first) * 3, count, out);
         return;
-    }
     default: {
         // 1, 4 or 8 bits: indices into the colour table, high bits first.
         const int bits = d.bit_count;

@@ -8,7 +8,9 @@
 namespace plat::gdi {
 namespace {
 
-Rect rect_from(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+Rect rect_from(const RECT& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
 
 // The rectangle with its edges in order, whichever way round they came.
 Rect ordered(const RECT& r) {

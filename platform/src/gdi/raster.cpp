@@ -51,12 +51,39 @@ void copy(const Surface& dst, const Region& clip, const Rect& rect, const Surfac
     });
 }
 
+namespace {
+
+// One to one, leaving out one colour, between two different surfaces.
+void copy_transparent(const Surface& dst, const Region& clip, const Rect& rect, const Surface& src,
+                      int src_x, int src_y, Pixel transparent) {
+    const int dx = src_x - rect.left;
+    const int dy = src_y - rect.top;
+    const Rect readable = intersect(rect, src.bounds().moved(-dx, -dy));
+    for_each_part(dst, clip, readable, [&](const Rect& part) {
+        for (int y = part.top; y < part.bottom; ++y) {
+            const Pixel* in = src.row(y + dy) + dx;
+            Pixel* out = dst.row(y);
+            for (int x = part.left; x < part.right; ++x) {
+                const Pixel p = in[x] & 0x00FFFFFF;
+                out[x] = p == transparent ? out[x] : p;
+            }
+        }
+    });
+}
+
+} // namespace
+
 void stretch(const Surface& dst, const Region& clip, const Rect& dst_rect, const Surface& src,
              const Rect& src_rect, std::optional<Pixel> transparent) {
     if (dst_rect.empty() || src_rect.empty()) return;
-    if (!transparent && dst_rect.width() == src_rect.width() &&
-        dst_rect.height() == src_rect.height()) {
+    const bool same_size =
+        dst_rect.width() == src_rect.width() && dst_rect.height() == src_rect.height();
+    if (same_size && !transparent) {
         copy(dst, clip, dst_rect, src, src_rect.left, src_rect.top);
+        return;
+    }
+    if (same_size && dst.pixels != src.pixels) {
+        copy_transparent(dst, clip, dst_rect, src, src_rect.left, src_rect.top, *transparent);
         return;
     }
     // Source column and row of every destination column and row of the rectangle.

@@ -59,6 +59,22 @@ TEST(SetDIBitsToDevice, BottomUpRowsCountTheSourceFromTheBottom) {
     EXPECT_EQ(part.picture(), (Picture{"bb", "gg"}));
 }
 
+TEST(SetDIBitsToDevice, WideRowsConvertEveryPixel) {
+    // Long enough for the blocks of four pixels that the conversion takes at a time, plus a
+    // remainder; drawn from column 1 of the picture.
+    constexpr int kWidth = 23;
+    Dib d(kWidth, -1, 24);
+    auto colour = [](int x) { return RGB(BYTE(x * 11), BYTE(200 - x * 5), BYTE(x * 3 + 1)); };
+    for (int x = 0; x < kWidth; ++x)
+        d.put24(x, 0, colour(x));
+    Canvas c(kWidth, 1);
+    SetDIBitsToDevice(c.dc, 0, 0, kWidth - 1, 1, 1, 0, 0, 1, d.rows.data(), &d.info(),
+                      DIB_RGB_COLORS);
+    for (int x = 0; x + 1 < kWidth; ++x)
+        EXPECT_EQ(GetPixel(c.dc, x, 0), colour(x + 1)) << x;
+    EXPECT_EQ(GetPixel(c.dc, kWidth - 1, 0), kWhite);
+}
+
 TEST(SetDIBitsToDevice, TopDownRowsAndPartialScanLines) {
     Dib d(2, -3, 24); // top-down: memory row 0 is the top
     for (int x = 0; x < 2; ++x) {

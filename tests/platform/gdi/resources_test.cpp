@@ -10,10 +10,12 @@
 namespace {
 
 void put16(std::vector<BYTE>& b, WORD v) {
-    for (int shift = 0; shift < 16; shift += 8) b.push_back(BYTE(v >> shift));
+    for (int shift = 0; shift < 16; shift += 8)
+        b.push_back(BYTE(v >> shift));
 }
 void put32(std::vector<BYTE>& b, DWORD v) {
-    for (int shift = 0; shift < 32; shift += 8) b.push_back(BYTE(v >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+        b.push_back(BYTE(v >> shift));
 }
 void put_header(std::vector<BYTE>& b, LONG w, LONG h, WORD bits, DWORD colors) {
     const BITMAPINFOHEADER header{40, w, h, 1, bits, BI_RGB, 0, 0, 0, colors, 0};
@@ -28,7 +30,8 @@ std::vector<BYTE> indexed_resource() {
     put_header(b, 3, 2, 8, 3);
     for (DWORD c : {0x00FF0000u, 0x0000FF00u, 0x000000FFu})
         put32(b, c); // B G R X in memory
-    for (BYTE index : {0, 1, 2, 0, 2, 2, 0, 0}) b.push_back(index);
+    for (BYTE index : {0, 1, 2, 0, 2, 2, 0, 0})
+        b.push_back(index);
     return b;
 }
 
@@ -104,7 +107,8 @@ std::vector<BYTE> icon_file() {
     put16(file, 0);
     put16(file, 1);
     put16(file, 1);
-    for (BYTE field : {2, 2, 0, 0}) file.push_back(field); // width, height, colours, reserved
+    for (BYTE field : {2, 2, 0, 0})
+        file.push_back(field); // width, height, colours, reserved
     put16(file, 1);
     put16(file, 32);
     put32(file, DWORD(image.size()));
