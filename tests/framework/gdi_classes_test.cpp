@@ -41,6 +41,21 @@ TEST(CDC, TemporariesNeverOwnTheirHandles) {
     DeleteObject(hbrush);
 }
 
+TEST(CDC, SweepingTemporariesKeepsTheWrappersOfLiveHandles) {
+    // A paint's worth of temporaries for device contexts that end at once: the wrappers of
+    // ended ones are swept out, so the wrapper of a live handle stays where it was.
+    HDC kept = CreateCompatibleDC(nullptr);
+    CDC* wrapper = CDC::FromHandle(kept);
+    for (int i = 0; i < 1000; ++i) {
+        HDC passing = CreateCompatibleDC(nullptr);
+        CDC::FromHandle(passing);
+        DeleteDC(passing);
+    }
+    EXPECT_EQ(CDC::FromHandle(kept), wrapper);
+    EXPECT_EQ(wrapper->m_hDC, kept);
+    DeleteDC(kept);
+}
+
 TEST(CDC, SelectObjectAnswersThePreviousObjectAndOwnersDeleteTheirs) {
     HBRUSH kept = nullptr;
     {
