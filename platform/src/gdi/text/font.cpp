@@ -177,18 +177,25 @@ std::unique_ptr<Glyph> Font::rasterise(unsigned char byte) const {
     glyph->width = static_cast<int>(bitmap.width);
     glyph->height = static_cast<int>(bitmap.rows);
     glyph->coverage.resize(static_cast<std::size_t>(glyph->width) * glyph->height);
+    glyph->spans.reserve(glyph->height);
     for (int y = 0; y < glyph->height; ++y) {
         const unsigned char* row =
             bitmap.pitch >= 0
                 ? bitmap.buffer + std::ptrdiff_t(y) * bitmap.pitch
                 : bitmap.buffer + std::ptrdiff_t(glyph->height - 1 - y) * -bitmap.pitch;
         std::uint8_t* out = glyph->coverage.data() + std::ptrdiff_t(y) * glyph->width;
+        Glyph::Span span{std::uint16_t(glyph->width), 0};
         for (int x = 0; x < glyph->width; ++x) {
             if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
                 out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
             else
                 out[x] = row[x];
+            if (out[x] != 0) {
+                span.begin = std::min(span.begin, std::uint16_t(x));
+                span.end = std::uint16_t(x + 1);
+            }
         }
+        glyph->spans.push_back(span.end > 0 ? span : Glyph::Span{});
     }
     return glyph;
 }

@@ -14,6 +14,12 @@ struct Glyph {
     int advance = 0;      // pen movement in pixels
     bool missing = false; // the face has no glyph for the character (its box is drawn)
     std::vector<std::uint8_t> coverage; // width × height, 0 (none) to 255 (full), top row first
+    // Per row, the columns from the first to past the last covered pixel: blending skips the
+    // empty ends.
+    struct Span {
+        std::uint16_t begin = 0, end = 0;
+    };
+    std::vector<Span> spans;
 };
 
 } // namespace plat::gdi::text

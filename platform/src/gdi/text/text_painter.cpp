@@ -7,17 +7,22 @@
 namespace plat::gdi::text {
 namespace {
 
+// A pixel's three channels spread 16 bits apart (blue, red, green from the bottom), so one
+// 64-bit multiply scales all three without carries between them.
+inline std::uint64_t spread(Pixel p) {
+    return (p & 0xFF00FF) | (std::uint64_t(p & 0x00FF00) << 24);
+}
+inline Pixel gather(std::uint64_t v) {
+    return Pixel(v & 0xFF00FF) | Pixel((v >> 24) & 0x00FF00);
+}
+
 // out = c × a + out × (1 − a) per channel, with coverage 0..255 stretched to 0..256 so that
-// full coverage gives exactly c and none leaves the pixel as it was. Red and blue share one
-// multiply; the loop has no branch, so the compiler vectorises it.
-void blend_row(Pixel* __restrict out, const std::uint8_t* __restrict coverage, int n, Pixel c) {
-    const unsigned c_rb = c & 0xFF00FF, c_g = c & 0x00FF00;
+// full coverage gives exactly c and none leaves the pixel as it was.
+void blend_row(Pixel* out, const std::uint8_t* coverage, int n, Pixel c) {
+    const std::uint64_t colour = spread(c);
     for (int i = 0; i < n; ++i) {
         const unsigned a = coverage[i] + (coverage[i] >> 7);
-        const unsigned inv = 256 - a;
-        const Pixel d = out[i];
-        out[i] = (((c_rb * a + (d & 0xFF00FF) * inv) >> 8) & 0xFF00FF) |
-                 (((c_g * a + (d & 0x00FF00) * inv) >> 8) & 0x00FF00);
+        out[i] = gather((colour * a + spread(out[i]) * (256 - a)) >> 8);
     }
 }
 
@@ -42,10 +47,13 @@ void TextPainter::blend_glyph(const Glyph& glyph, int x, int baseline, Pixel col
         const Rect r = intersect(intersect(box, clip), bounds);
         if (r.empty()) continue;
         for (int y = r.top; y < r.bottom; ++y) {
+            const Glyph::Span span = glyph.spans[std::size_t(y - box.top)];
+            const int left = std::max(r.left, box.left + span.begin);
+            const int right = std::min(r.right, box.left + span.end);
+            if (left >= right) continue;
             const std::uint8_t* in = glyph.coverage.data() +
-                                     std::ptrdiff_t(y - box.top) * glyph.width +
-                                     (r.left - box.left);
-            blend_row(surface_.row(y) + r.left, in, r.width(), colour);
+                                     std::ptrdiff_t(y - box.top) * glyph.width + (left - box.left);
+            blend_row(surface_.row(y) + left, in, right - left, colour);
         }
     }
 }
