@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 using namespace plat::gdi::text;
 
@@ -81,6 +82,10 @@ TEST(Font, HeightsAreEmSizesWhenNegativeAndCellHeightsWhenPositive) {
         EXPECT_NEAR(font->metrics().height, cell, 1) << cell;
         EXPECT_LT(font->pixel_size(), cell) << cell;
     }
+    // No height means the default size; absurd heights are held to a sane range.
+    EXPECT_EQ(open(request("Arial CE", 0))->pixel_size(), 12);
+    EXPECT_EQ(open(request("Arial CE", std::numeric_limits<int>::min()))->pixel_size(), 1024);
+    EXPECT_EQ(open(request("Arial CE", std::numeric_limits<int>::max()))->pixel_size(), 1024);
 }
 
 TEST(Font, BoldIsSynthesisedOnlyWhenTheFamilyHasNoBoldFace) {

@@ -72,13 +72,12 @@ std::unique_ptr<Font> Font::open(std::shared_ptr<FT_LibraryRec_> library,
     const bool has_win_metrics = os2 && os2->usWinAscent + os2->usWinDescent > 0;
     const long cell_units =
         has_win_metrics ? os2->usWinAscent + os2->usWinDescent : face->ascender - face->descender;
-    int em = default_em_pixels;
+    double em = default_em_pixels;
     if (request.height < 0)
-        em = -request.height;
+        em = -double(request.height);
     else if (request.height > 0 && cell_units > 0)
-        em =
-            static_cast<int>(std::lround(double(request.height) * face->units_per_EM / cell_units));
-    font->pixel_size_ = std::clamp(em, 1, max_em_pixels);
+        em = double(request.height) * face->units_per_EM / cell_units;
+    font->pixel_size_ = static_cast<int>(std::lround(std::clamp(em, 1.0, double(max_em_pixels))));
     if (FT_Set_Pixel_Sizes(face, 0, font->pixel_size_) != 0) return nullptr;
     if (font->synthetic_italic_) {
         FT_Matrix shear = {0x10000, 0x0366A, 0, 0x10000}; // x += 0.21 y
@@ -162,7 +161,8 @@ std::unique_ptr<Glyph> Font::rasterise(unsigned char byte) const {
     FT_GlyphSlot slot = face_->glyph;
     FT_Pos advance = slot->advance.x;
     if (synthetic_bold_ && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-        // One pixel wider, as a simulated bold face is drawn; the pen moves one pixel more.
+        // A simulated bold face: strokes a pixel wider (more in large sizes), the pen as much
+        // further.
         const FT_Pos strength = 64 * std::max(1, pixel_size_ / 24);
         FT_Outline_EmboldenXY(&slot->outline, strength, 0);
         advance += strength;
