@@ -12,6 +12,10 @@
 
 class TargetReporter : public benchmark::ConsoleReporter {
 public:
+    // No colours: their escape codes would start the target lines and hide them from
+    // scripts/bench, which looks for lines that begin with "target".
+    TargetReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
