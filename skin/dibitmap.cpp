@@ -1,6 +1,7 @@
 #include "skin/dibitmap.h"
 
 #include "skin/bmp_palette.h"
+#include "win32/resource.h"
 
 #include <cstdlib>
 
@@ -118,4 +119,18 @@ BOOL CDIBitmap::CreateFromBitmap(CDC* dc, CBitmap* bitmap) {
     }
     RebuildPalette();
     return TRUE;
+}
+
+BOOL CDIBitmap::LoadFromResource(LPCSTR name) {
+    HANDLE loaded = ::LoadImageA(nullptr, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    if (!loaded) return FALSE;
+    CBitmap bitmap;
+    bitmap.Attach(reinterpret_cast<HGDIOBJ>(loaded));
+    // Any device context of the screen reads the section's rows the same way.
+    CDC screen;
+    screen.CreateCompatibleDC(nullptr);
+    const BOOL read = CreateFromBitmap(&screen, &bitmap);
+    bitmap.DeleteObject();
+    screen.DeleteDC();
+    return read;
 }

@@ -123,6 +123,22 @@ TEST(CDIBitmap, AnIndexedPictureRealisesItsPaletteAroundEveryDraw) {
     EXPECT_FALSE(state_of(c).state.palette_background);
 }
 
+TEST(CDIBitmap, LoadsTheBannerWithoutAPaletteAndFailsOnMissingResources) {
+    TestPicture picture;
+    ASSERT_TRUE(picture.LoadFromResource(MAKEINTRESOURCEA(139)));
+    EXPECT_EQ(picture.GetWidth(), 706);
+    EXPECT_EQ(picture.GetHeight(), 73);
+    EXPECT_EQ(picture.info()->bmiHeader.biBitCount, 24);
+    EXPECT_EQ(picture.palette(), nullptr);
+    Canvas c(2, 2);
+    picture.DrawPart(CDC::FromHandle(c.dc), CRect(0, 0, 2, 2), CRect(0, 0, 2, 2));
+    EXPECT_EQ(GetPixel(c.dc, 0, 0), kWhite); // the banner's top-left pixel
+
+    // A resource that is not there leaves the picture as it was.
+    EXPECT_FALSE(picture.LoadFromResource(MAKEINTRESOURCEA(4999)));
+    EXPECT_EQ(picture.GetWidth(), 706);
+}
+
 TEST(CDIBitmap, AFailedReadLeavesNoPicture) {
     TestPicture picture;
     load_columns(picture);

@@ -41,14 +41,8 @@ HBITMAP load_bitmap(WORD id) {
 
 void draw_pictures(CDC* dc) {
     // The banner as the skin's pictures hold it.
-    HBITMAP banner = load_bitmap(139);
     CDIBitmap picture;
-    {
-        Canvas reader(1, 1);
-        ASSERT_TRUE(
-            picture.CreateFromBitmap(CDC::FromHandle(reader.dc), CBitmap::FromHandle(banner)));
-    }
-    DeleteObject(banner);
+    ASSERT_TRUE(picture.LoadFromResource(MAKEINTRESOURCEA(139)));
     picture.Draw(dc, 7, 8);
 
     // The mark at its size and stretched twice; the icon at three sizes.
