@@ -1,4 +1,5 @@
 // The Win32 surface of the message queue.
+#include "user/input.h"
 #include "user/thread_queue.h"
 
 using plat::user::ThreadQueue;
@@ -21,15 +22,17 @@ BOOL post_to_thread(DWORD thread_id, const MSG& msg) {
 
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT remove) {
     if (!msg) return FALSE;
-    return ThreadQueue::current().retrieve(*msg, hwnd, filter_min, filter_max,
-                                           (remove & PM_REMOVE) != 0, false)
-               ? TRUE
-               : FALSE;
+    const bool removing = (remove & PM_REMOVE) != 0;
+    if (!ThreadQueue::current().retrieve(*msg, hwnd, filter_min, filter_max, removing, false))
+        return FALSE;
+    if (removing) plat::user::input::track_key_state(*msg);
+    return TRUE;
 }
 
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max) {
     if (!msg) return -1;
     ThreadQueue::current().retrieve(*msg, hwnd, filter_min, filter_max, true, true);
+    plat::user::input::track_key_state(*msg);
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -62,7 +65,9 @@ BOOL TranslateMessage(const MSG* msg) {
     case VK_TAB:
     case VK_RETURN:
     case VK_ESCAPE:
-        return PostMessageA(msg->hwnd, WM_CHAR, msg->wParam, msg->lParam);
+        ThreadQueue::current().post_next(
+            MSG{msg->hwnd, WM_CHAR, msg->wParam, msg->lParam, msg->time, msg->pt});
+        return TRUE;
     default:
         return FALSE;
     }

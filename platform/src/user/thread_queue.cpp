@@ -96,6 +96,14 @@ void ThreadQueue::post(const MSG& msg) {
     wake();
 }
 
+void ThreadQueue::post_next(const MSG& msg) {
+    {
+        std::lock_guard lock(mutex_);
+        posted_.push_front(msg);
+    }
+    wake();
+}
+
 void ThreadQueue::post_quit(int exit_code) {
     {
         std::lock_guard lock(mutex_);

@@ -56,6 +56,9 @@ public:
     DWORD thread_id() const { return thread_id_; }
 
     void post(const MSG& msg); // any thread
+    // A message that comes next, before anything posted earlier: what TranslateMessage
+    // makes of a key is read before the input that followed the key.
+    void post_next(const MSG& msg);
     void post_quit(int exit_code);
 
     // Runs `call` on this queue's thread and returns its result. On the own thread the call is

@@ -1,0 +1,19 @@
+// Small drawing helpers the built-in controls share.
+#pragma once
+
+#include "win32/controls.h"
+#include "win32/text.h"
+
+namespace plat::user {
+
+// Asks the parent for the control's colours (WM_CTLCOLOR...), which also sets the device
+// context's text colour and background mode; returns the brush, or null.
+HBRUSH control_colors(HWND control, HDC hdc, UINT message);
+void fill(HDC hdc, const RECT& rect, COLORREF color);
+// A raised (or, pressed, sunken) two-pixel edge inside the rectangle.
+void draw_edge(HDC hdc, const RECT& rect, bool sunken);
+void draw_frame(HDC hdc, const RECT& rect, COLORREF color);
+// Selects the control's font (when it has one); returns what was selected before.
+HGDIOBJ select_font(HDC hdc, HFONT font);
+
+} // namespace plat::user

@@ -1,0 +1,37 @@
+#include "user/display.h"
+
+#include "user/headless_display.h"
+#include "user/sdl_display.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace plat::user {
+
+namespace {
+
+std::mutex g_display_mutex;
+std::unique_ptr<Display> g_display;
+
+std::unique_ptr<Display> choose_display() {
+    const char* forced = std::getenv("TLG_DISPLAY");
+    if (!(forced && std::strcmp(forced, "headless") == 0))
+        if (auto sdl = SdlDisplay::open()) return sdl;
+    return std::make_unique<HeadlessDisplay>();
+}
+
+} // namespace
+
+Display& display() {
+    std::lock_guard lock(g_display_mutex);
+    if (!g_display) g_display = choose_display();
+    return *g_display;
+}
+
+void set_display(std::unique_ptr<Display> backend) {
+    std::lock_guard lock(g_display_mutex);
+    g_display = std::move(backend);
+}
+
+} // namespace plat::user

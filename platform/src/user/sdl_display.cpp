@@ -1,0 +1,248 @@
+#include "user/sdl_display.h"
+
+#include "text/cp1250.h"
+#include "user/input.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace plat::user {
+
+namespace {
+
+WPARAM virtual_key_of(const SDL_Keysym& key) {
+    switch (key.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return VK_RETURN;
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_TAB:
+        return VK_TAB;
+    case SDLK_BACKSPACE:
+        return VK_BACK;
+    case SDLK_SPACE:
+        return VK_SPACE;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    case SDLK_HOME:
+        return VK_HOME;
+    case SDLK_END:
+        return VK_END;
+    case SDLK_DELETE:
+        return VK_DELETE;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return VK_MENU;
+    default:
+        if (key.sym >= SDLK_a && key.sym <= SDLK_z) return WPARAM('A' + (key.sym - SDLK_a));
+        if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return WPARAM('0' + (key.sym - SDLK_0));
+        return 0;
+    }
+}
+
+class Sdl final : public Display, public EventPump {
+public:
+    explicit Sdl(Uint32 wake_event) : wake_event_(wake_event) {}
+    ~Sdl() override = default; // SDL stays up until the process ends
+
+    const char* name() const override { return "sdl2"; }
+    bool shows_message_boxes() const override { return true; }
+    EventPump* event_pump() override { return this; }
+
+    gdi::Rect screen() const override {
+        SDL_Rect bounds{0, 0, 1024, 768};
+        SDL_GetDisplayBounds(0, &bounds);
+        return {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+    }
+
+    void window_created(Window& top) override {
+        const std::string title = text::utf8_from_cp1250(top.text);
+        SDL_Window* window =
+            SDL_CreateWindow(title.c_str(), top.rect.left, top.rect.top, std::max(1, top.width()),
+                             std::max(1, top.height()), SDL_WINDOW_HIDDEN);
+        if (!window) return;
+        std::lock_guard lock(mutex_);
+        windows_[top.handle] = window;
+        by_id_[SDL_GetWindowID(window)] = top.handle;
+        if (!pump_installed_) {
+            // The thread that makes the first window is the one that shows them all.
+            ThreadQueue::current().set_event_pump(this);
+            pump_installed_ = true;
+            SDL_StartTextInput();
+        }
+    }
+
+    void window_destroyed(Window& top) override {
+        SDL_Window* window = take(top.handle);
+        if (window) SDL_DestroyWindow(window);
+    }
+
+    void window_shown(Window& top, bool shown) override {
+        if (SDL_Window* window = find(top.handle)) {
+            if (shown) {
+                SDL_ShowWindow(window);
+                SDL_RaiseWindow(window);
+            } else {
+                SDL_HideWindow(window);
+            }
+        }
+    }
+
+    void window_moved(Window& top) override {
+        if (SDL_Window* window = find(top.handle)) {
+            SDL_SetWindowPosition(window, top.rect.left, top.rect.top);
+            SDL_SetWindowSize(window, std::max(1, top.width()), std::max(1, top.height()));
+        }
+    }
+
+    void window_title_changed(Window& top) override {
+        if (SDL_Window* window = find(top.handle))
+            SDL_SetWindowTitle(window, text::utf8_from_cp1250(top.text).c_str());
+    }
+
+    void window_raised(Window& top) override {
+        if (SDL_Window* window = find(top.handle)) {
+            SDL_SetWindowAlwaysOnTop(window, top.topmost ? SDL_TRUE : SDL_FALSE);
+            SDL_RaiseWindow(window);
+        }
+    }
+
+    void present(Window& top) override {
+        SDL_Window* window = find(top.handle);
+        if (!window) return;
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface) return;
+        SDL_Surface* source =
+            SDL_CreateRGBSurfaceWithFormatFrom(top.pixels.data(), top.width(), top.height(), 32,
+                                               top.width() * 4, SDL_PIXELFORMAT_RGB888);
+        if (source) {
+            SDL_BlitSurface(source, nullptr, surface, nullptr);
+            SDL_FreeSurface(source);
+        }
+        SDL_UpdateWindowSurface(window);
+    }
+
+    // EventPump
+    void pump() override {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            handle(event);
+    }
+
+    void wait(std::optional<Clock::time_point> until) override {
+        int timeout = -1;
+        if (until) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
+            timeout = static_cast<int>(std::max<long long>(0, left.count()));
+        }
+        if (timeout < 0)
+            SDL_WaitEvent(nullptr);
+        else
+            SDL_WaitEventTimeout(nullptr, timeout);
+    }
+
+    void wake() override {
+        SDL_Event event{};
+        event.type = wake_event_;
+        SDL_PushEvent(&event);
+    }
+
+private:
+    SDL_Window* find(HWND hwnd) {
+        std::lock_guard lock(mutex_);
+        auto it = windows_.find(hwnd);
+        return it == windows_.end() ? nullptr : it->second;
+    }
+
+    SDL_Window* take(HWND hwnd) {
+        std::lock_guard lock(mutex_);
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end()) return nullptr;
+        SDL_Window* window = it->second;
+        by_id_.erase(SDL_GetWindowID(window));
+        windows_.erase(it);
+        return window;
+    }
+
+    HWND window_of(Uint32 id) {
+        std::lock_guard lock(mutex_);
+        auto it = by_id_.find(id);
+        return it == by_id_.end() ? nullptr : it->second;
+    }
+
+    void handle(const SDL_Event& event) {
+        switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (HWND top = window_of(event.key.windowID))
+                if (WPARAM vk = virtual_key_of(event.key.keysym))
+                    input::key(top, vk, event.type == SDL_KEYDOWN);
+            break;
+        case SDL_TEXTINPUT:
+            if (HWND top = window_of(event.text.windowID)) {
+                const std::string typed = text::cp1250_from_utf8(event.text.text);
+                input::text(top, typed);
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT)
+                if (HWND top = window_of(event.button.windowID))
+                    input::mouse_button(top, event.button.x, event.button.y,
+                                        event.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        case SDL_MOUSEMOTION:
+            if (HWND top = window_of(event.motion.windowID))
+                input::mouse_move(top, event.motion.x, event.motion.y);
+            break;
+        case SDL_WINDOWEVENT:
+            if (HWND top = window_of(event.window.windowID)) {
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) input::close(top);
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+                    if (Window* w = find_window(top)) present(*w);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    const Uint32 wake_event_;
+    std::mutex mutex_;
+    std::map<HWND, SDL_Window*> windows_;
+    std::map<Uint32, HWND> by_id_;
+    bool pump_installed_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<Display> SdlDisplay::open() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) return nullptr;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+    const Uint32 wake_event = SDL_RegisterEvents(1);
+    if (wake_event == static_cast<Uint32>(-1)) return nullptr;
+    return std::make_unique<Sdl>(wake_event);
+}
+
+} // namespace plat::user
