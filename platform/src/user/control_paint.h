@@ -2,7 +2,7 @@
 #pragma once
 
 #include "win32/controls.h"
-#include "win32/text.h"
+#include "win32/gdi_text.h"
 
 namespace plat::user {
 
