@@ -1,0 +1,227 @@
+// The same kind of dialog on a real X display (Xvfb), shown through SDL2: its pixels on the
+// screen, typing with xdotool, Escape ending it.
+#include "user/display.h"
+#include "user/sdl_display.h"
+#include "win32/dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <spawn.h>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kText = 201, kStop = 203;
+constexpr COLORREF kDialogColor = RGB(203, 208, 222);
+constexpr COLORREF kButtonColor = RGB(40, 160, 90);
+
+const DLGITEMTEMPLATEDATA kItems[] = {
+    {"EDIT", kText, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 8, 8, 100, 12, 0},
+    {"BUTTON", kStop, "Stop", BS_OWNERDRAW | WS_TABSTOP | WS_VISIBLE, 0, 120, 8, 40, 14, 0},
+};
+const DLGTEMPLATEDATA kDialog = {WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                 0,
+                                 20,
+                                 20,
+                                 200,
+                                 60,
+                                 "On screen",
+                                 "MS Shell Dlg",
+                                 8,
+                                 kItems,
+                                 std::size(kItems)};
+
+// Joins texts (gcc 12 warns falsely about `"literal" + std::string`).
+std::string join(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (auto part : parts)
+        out.append(part);
+    return out;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+pid_t spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+int run(const std::vector<std::string>& args) {
+    const pid_t pid = spawn(args);
+    int status = -1;
+    if (pid > 0) waitpid(pid, &status, 0);
+    return status;
+}
+
+// An Xvfb of its own on a free display number, stopped by its pid.
+class Xvfb {
+public:
+    bool start() {
+        for (int n = 71; n < 99; ++n) {
+            const std::string number = std::to_string(n);
+            const std::string socket = join({"/tmp/.X11-unix/X", number});
+            if (exists(socket) || exists(join({"/tmp/.X", number, "-lock"}))) continue;
+            display_ = join({":", number});
+            pid_ = spawn({"Xvfb", display_, "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+            if (pid_ <= 0) return false;
+            for (int i = 0; i < 200; ++i) {
+                if (exists(socket)) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            stop();
+        }
+        return false;
+    }
+    void stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+    ~Xvfb() { stop(); }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The screen as `import` grabs it, as a binary PPM.
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    COLORREF at(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        return RGB(rgb[i], rgb[i + 1], rgb[i + 2]);
+    }
+};
+
+bool grab(Screenshot& shot) {
+    char path[] = "/tmp/tlg-screen-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return false;
+    close(fd);
+    const bool ok =
+        run({"import", "-silent", "-window", "root", "-depth", "8", join({"ppm:", path})}) == 0;
+    FILE* f = ok ? std::fopen(path, "rb") : nullptr;
+    bool read = false;
+    if (f) {
+        int max = 0;
+        if (std::fscanf(f, "P6 %d %d %d", &shot.width, &shot.height, &max) == 3 && max == 255) {
+            std::fgetc(f);
+            shot.rgb.resize(static_cast<size_t>(shot.width) * shot.height * 3);
+            read = std::fread(shot.rgb.data(), 1, shot.rgb.size(), f) == shot.rgb.size();
+        }
+        std::fclose(f);
+    }
+    unlink(path);
+    return read;
+}
+
+struct Script {
+    std::vector<std::function<bool(HWND)>> steps; // false: try the step again next tick
+    size_t next = 0;
+    HBRUSH dialog_brush = CreateSolidBrush(kDialogColor);
+};
+Script* g_script;
+
+INT_PTR CALLBACK dialog_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        SetTimer(hwnd, 1, 50, nullptr);
+        return TRUE;
+    case WM_TIMER:
+        if (g_script->next < g_script->steps.size() && g_script->steps[g_script->next](hwnd))
+            ++g_script->next;
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) EndDialog(hwnd, LOWORD(wparam));
+        return TRUE;
+    case WM_CTLCOLORDLG:
+        return reinterpret_cast<INT_PTR>(g_script->dialog_brush);
+    case WM_DRAWITEM: {
+        const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+        HBRUSH brush = CreateSolidBrush(kButtonColor);
+        FillRect(dis->hDC, &dis->rcItem, brush);
+        DeleteObject(brush);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+TEST(SdlDisplay, DialogOnScreenTakesTypingAndEscape) {
+    Xvfb xvfb;
+    if (!xvfb.start()) GTEST_SKIP() << "no Xvfb";
+    setenv("DISPLAY", xvfb.display().c_str(), 1);
+    auto sdl = plat::user::SdlDisplay::open();
+    ASSERT_NE(sdl, nullptr);
+    plat::user::set_display(std::move(sdl));
+
+    Script script;
+    g_script = &script;
+    std::string window_id;
+    int attempts = 0;
+    script.steps = {
+        [&](HWND d) {
+            // The dialog's pixels reach the screen where the window stands.
+            Screenshot shot;
+            if (!grab(shot)) return ++attempts > 40;
+            RECT at;
+            GetWindowRect(d, &at);
+            RECT button;
+            GetWindowRect(GetDlgItem(d, kStop), &button);
+            if (shot.at(at.left + 2, at.top + 2) != kDialogColor && ++attempts < 40) return false;
+            EXPECT_EQ(shot.at(at.left + 2, at.top + 2), kDialogColor);
+            EXPECT_EQ(shot.at(at.right - 3, at.bottom - 3), kDialogColor);
+            EXPECT_EQ(shot.at(button.left + 3, button.top + 3), kButtonColor);
+            EXPECT_EQ(run({"xdotool", "mousemove", std::to_string(at.left + 5),
+                           std::to_string(at.top + 5)}),
+                      0);
+            EXPECT_EQ(
+                run({"sh", "-c",
+                     "xdotool windowfocus --sync $(xdotool search --name 'On screen' | head -1)"}),
+                0);
+            return true;
+        },
+        [&](HWND) {
+            return run({"xdotool", "type", "--delay", "20", "proxy 8080"}) == 0;
+        },
+        [&](HWND d) {
+            char text[32] = "";
+            GetDlgItemTextA(d, kText, text, sizeof(text));
+            if (std::string(text) != "proxy 8080" && ++attempts < 80) return false;
+            EXPECT_STREQ(text, "proxy 8080");
+            return run({"xdotool", "key", "Escape"}) == 0;
+        },
+        [&](HWND) { return ++attempts > 1000; }, // Escape ends the dialog before this ends
+    };
+    const INT_PTR result = DialogBoxIndirectParamA(nullptr, &kDialog, nullptr, dialog_proc, 0);
+    EXPECT_EQ(result, IDCANCEL);
+    DeleteObject(script.dialog_brush);
+    xvfb.stop();
+}
