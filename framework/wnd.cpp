@@ -21,7 +21,10 @@ std::map<HWND, std::unique_ptr<CWnd>> g_temporary;
 
 thread_local std::vector<MSG> t_current; // the messages being handled, innermost last
 
-struct TemporaryWnd : CWnd {};
+// Stands for a window no object is attached to; it never owns the window.
+struct TemporaryWnd : CWnd {
+    ~TemporaryWnd() override { m_hWnd = nullptr; }
+};
 
 } // namespace
 

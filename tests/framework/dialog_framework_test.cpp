@@ -180,6 +180,11 @@ TEST_F(Framework, OwnerDrawnButtonPaintsItselfAndItsCommandReachesTheMap) {
             input::press(d.m_hWnd, VK_SPACE);
         },
         [](ScriptedDialog& d) {
+            // A window without an object of its own gets a temporary one.
+            CWnd* field = d.GetDlgItem(kAddress);
+            EXPECT_EQ(field->m_hWnd, d.item(kAddress));
+            EXPECT_EQ(CWnd::FromHandlePermanent(d.item(kAddress)), nullptr);
+            EXPECT_EQ(d.GetDlgItem(kStop), &d.m_button);
             EXPECT_EQ(d.m_button.last_state, UINT(ODS_FOCUS));
             EXPECT_EQ(d.stops, 1);
             d.m_progress.SetRange32(0, 400);
@@ -193,6 +198,12 @@ TEST_F(Framework, OwnerDrawnButtonPaintsItselfAndItsCommandReachesTheMap) {
         },
     };
     EXPECT_EQ(dialog.DoModal(), 77);
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+    EXPECT_EQ(dialog.m_button.m_hWnd, nullptr);
+    // Temporary objects of windows that are gone are let go of on the next look-up.
+    HWND other = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(CWnd::FromHandle(other), nullptr);
+    ::DestroyWindow(other);
     EXPECT_TRUE(dialog.IsKindOf(RUNTIME_CLASS(CDialog)));
     EXPECT_TRUE(dialog.m_button.IsKindOf(RUNTIME_CLASS(CWnd)));
     EXPECT_FALSE(dialog.m_button.IsKindOf(RUNTIME_CLASS(CDialog)));
