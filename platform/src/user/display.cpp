@@ -1,6 +1,8 @@
 #include "user/display.h"
 
 #include "user/headless_display.h"
+#include "user/message_box_log.h"
+#include "user/message_box_window.h"
 #include "user/sdl_display.h"
 
 #include <cstdlib>
@@ -13,6 +15,11 @@ namespace {
 
 std::mutex g_display_mutex;
 std::unique_ptr<Display> g_display;
+
+// A program with windows shows its message boxes the way its display can: the display is
+// chosen at the first box if no window chose it before.
+const bool g_message_boxes_follow_the_display =
+    (plat::ui::set_message_box_presenter(display_message_box), true);
 
 std::unique_ptr<Display> choose_display() {
     const char* forced = std::getenv("TLG_DISPLAY");

@@ -1,5 +1,6 @@
 #include "user/message_box_window.h"
 
+#include "user/display.h"
 #include "user/message_box_log.h"
 #include "user/thread_queue.h"
 #include "user/window.h"
@@ -164,6 +165,11 @@ int windowed_message_box(HWND owner, const char* text, const char* caption, UINT
 
 void use_windowed_message_boxes() {
     plat::ui::set_message_box_presenter(windowed_message_box);
+}
+
+int display_message_box(HWND owner, const char* text, const char* caption, UINT type) {
+    if (display().shows_message_boxes()) return windowed_message_box(owner, text, caption, type);
+    return plat::ui::headless_message_box(owner, text, caption, type);
 }
 
 } // namespace plat::user

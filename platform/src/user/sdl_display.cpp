@@ -2,7 +2,6 @@
 
 #include "text/cp1250.h"
 #include "user/input.h"
-#include "user/message_box_window.h"
 
 #include <SDL.h>
 
@@ -243,7 +242,6 @@ std::unique_ptr<Display> SdlDisplay::open() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
     const Uint32 wake_event = SDL_RegisterEvents(1);
     if (wake_event == static_cast<Uint32>(-1)) return nullptr;
-    use_windowed_message_boxes();
     return std::make_unique<Sdl>(wake_event);
 }
 
