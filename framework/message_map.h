@@ -12,6 +12,9 @@
 
 class CCmdTarget;
 
+// Marks a member as a message handler; it means nothing to the compiler.
+#define afx_msg
+
 struct AFX_MSGMAP_ENTRY {
     UINT nMessage; // the message; WM_COMMAND for commands
     UINT nCode;    // command entries: the notification code

@@ -4,6 +4,8 @@
 
 #include "framework/cmd_target.h"
 
+class CWnd;
+
 constexpr UINT ID_HELP = 57670; // 0xE146
 
 class CWinApp : public CCmdTarget {
@@ -20,6 +22,7 @@ public:
     void OnHelp() {} // there is no help file
 
     LPCSTR m_pszAppName;
+    CWnd* m_pMainWnd = nullptr;  // the window the application shows, when it says so
     LPSTR m_lpCmdLine = nullptr; // the command line after the program's name
     HINSTANCE m_hInstance = nullptr;
     int m_nExitCode = 0;
