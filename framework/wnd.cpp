@@ -1,5 +1,9 @@
 #include "framework/wnd.h"
 
+#include "framework/dc.h"
+#include "framework/font.h"
+#include "framework/rgn.h"
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -146,6 +150,27 @@ HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
         SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
 }
 
+void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(pFont ? static_cast<HFONT>(*pFont) : nullptr),
+                bRedraw);
+}
+
+CFont* CWnd::GetFont() const {
+    return CFont::FromHandle(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
+}
+
+BOOL CWnd::RedrawWindow(LPCRECT rect, CRgn* region, UINT flags) {
+    return ::RedrawWindow(m_hWnd, rect, region ? static_cast<HRGN>(*region) : nullptr, flags);
+}
+
+CDC* CWnd::GetDC() {
+    return CDC::FromHandle(::GetDC(m_hWnd));
+}
+
+int CWnd::ReleaseDC(CDC* pDC) {
+    return pDC ? ::ReleaseDC(m_hWnd, pDC->m_hDC) : 0;
+}
+
 void CWnd::ClientToScreen(LPRECT rect) const {
     POINT a{rect->left, rect->top}, b{rect->right, rect->bottom};
     ClientToScreen(&a);
@@ -254,6 +279,9 @@ LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
     t_current.push_back(MSG{hwnd, message, wparam, lparam, 0, {}});
     const LRESULT result = wnd->WindowProc(message, wparam, lparam);
     t_current.pop_back();
+    // Temporary drawing objects live for one message, as handlers may rely on; once the
+    // outermost message is handled they go.
+    if (t_current.empty()) CDC::DeleteTempMap();
     if (message == WM_NCDESTROY) {
         // The window is gone: the object lets go of it and may clean up after it.
         if (CWnd* still = CWnd::FromHandlePermanent(hwnd)) {

@@ -6,6 +6,8 @@
 #include "win32/dialog.h"
 
 class CDC;
+class CFont;
+class CRgn;
 using HCURSOR = HICON;
 
 class CWnd : public CCmdTarget {
@@ -53,6 +55,8 @@ public:
     void GetWindowText(CString& text) const;
     int GetWindowTextLength() const { return ::GetWindowTextLengthA(m_hWnd); }
     HICON SetIcon(HICON hIcon, BOOL bBigIcon);
+    void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+    CFont* GetFont() const;
 
     // Geometry.
     void GetClientRect(LPRECT rect) const { ::GetClientRect(m_hWnd, rect); }
@@ -85,10 +89,11 @@ public:
     }
     void ValidateRect(LPCRECT rect) { ::ValidateRect(m_hWnd, rect); }
     void UpdateWindow() { ::UpdateWindow(m_hWnd); }
-    BOOL RedrawWindow(LPCRECT rect = nullptr, HRGN region = nullptr,
-                      UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE) {
-        return ::RedrawWindow(m_hWnd, rect, region, flags);
-    }
+    BOOL RedrawWindow(LPCRECT rect = nullptr, CRgn* region = nullptr,
+                      UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    // A device context over the client area, valid until ReleaseDC.
+    CDC* GetDC();
+    int ReleaseDC(CDC* pDC);
 
     // Messages and timers.
     LRESULT SendMessage(UINT message, WPARAM wparam = 0, LPARAM lparam = 0) const {

@@ -87,6 +87,20 @@ protected:
         if (next < steps.size()) steps[next++](*this);
     }
     void OnStop() { ++stops; }
+    // The dialog's background and its control text come from its own colour handler.
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+        HBRUSH fallback = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+        if (nCtlColor == CTLCOLOR_DLG) return m_brush;
+        if (nCtlColor == CTLCOLOR_EDIT) pDC->SetTextColor(RGB(200, 0, 0));
+        return fallback;
+    }
+    // A painted picture in the top-left corner, over the background.
+    void OnPaint() {
+        CPaintDC dc(this);
+        CRect corner(0, 0, 3, 3);
+        dc.FillSolidRect(&corner, RGB(0, 0, 255));
+    }
+    CBrush m_brush{RGB(203, 208, 222)};
     // ... unless mapped: the framework's own OK and Cancel, called as CDialog's.
     void OnAccept() { CDialog::OnOK(); }
 
@@ -95,6 +109,8 @@ protected:
 
 BEGIN_MESSAGE_MAP(ScriptedDialog, CDialog)
 ON_WM_TIMER()
+ON_WM_CTLCOLOR()
+ON_WM_PAINT()
 ON_BN_CLICKED(kStop, OnStop)
 ON_COMMAND(IDOK, OnAccept)
 ON_COMMAND(IDCANCEL, CDialog::OnCancel)
@@ -180,6 +196,11 @@ TEST_F(Framework, OwnerDrawnButtonPaintsItselfAndItsCommandReachesTheMap) {
             input::press(d.m_hWnd, VK_SPACE);
         },
         [](ScriptedDialog& d) {
+            // The map's colour and paint handlers drew the dialog: background, then picture.
+            HDC hdc = ::GetDC(d.m_hWnd);
+            EXPECT_EQ(::GetPixel(hdc, 1, 1), RGB(0, 0, 255));
+            EXPECT_EQ(::GetPixel(hdc, 5, 1), RGB(203, 208, 222));
+            ::ReleaseDC(d.m_hWnd, hdc);
             // A window without an object of its own gets a temporary one.
             CWnd* field = d.GetDlgItem(kAddress);
             EXPECT_EQ(field->m_hWnd, d.item(kAddress));
@@ -201,7 +222,8 @@ TEST_F(Framework, OwnerDrawnButtonPaintsItselfAndItsCommandReachesTheMap) {
     EXPECT_EQ(dialog.m_hWnd, nullptr);
     EXPECT_EQ(dialog.m_button.m_hWnd, nullptr);
     // Temporary objects of windows that are gone are let go of on the next look-up.
-    HWND other = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND other = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                   nullptr);
     EXPECT_NE(CWnd::FromHandle(other), nullptr);
     ::DestroyWindow(other);
     EXPECT_TRUE(dialog.IsKindOf(RUNTIME_CLASS(CDialog)));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "win32/paint.h"
+#include "win32/resource.h"
 
 // Buttons.
 constexpr DWORD BS_PUSHBUTTON = 0x0;
@@ -70,8 +71,6 @@ constexpr DWORD SS_NOPREFIX = 0x80;
 constexpr DWORD SS_NOTIFY = 0x100;
 constexpr UINT STM_SETIMAGE = 0x0172;
 constexpr UINT STM_GETIMAGE = 0x0173;
-constexpr UINT IMAGE_BITMAP = 0;
-constexpr UINT IMAGE_ICON = 1;
 
 // Edit controls (single line).
 constexpr DWORD ES_LEFT = 0x0000;
