@@ -1,5 +1,6 @@
 #include "user/sdl_display.h"
 
+#include "gdi/icon.h"
 #include "text/cp1250.h"
 #include "user/input.h"
 
@@ -115,6 +116,19 @@ public:
     void window_title_changed(Window& top) override {
         if (SDL_Window* window = find(top.handle))
             SDL_SetWindowTitle(window, text::utf8_from_cp1250(top.text).c_str());
+    }
+
+    void window_icon_changed(Window& top) override {
+        SDL_Window* window = find(top.handle);
+        const gdi::Icon* icon =
+            gdi::find_icon(static_cast<HICON>(top.icon_big ? top.icon_big : top.icon_small));
+        if (!window || !icon || icon->argb.empty()) return;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint32_t*>(icon->argb.data()), icon->width, icon->height, 32,
+            icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface) return;
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
     }
 
     void window_raised(Window& top) override {

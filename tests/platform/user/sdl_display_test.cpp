@@ -1,5 +1,6 @@
 // The same kind of dialog on a real X display (Xvfb), shown through SDL2: its pixels on the
 // screen, typing with xdotool, Escape ending it.
+#include "gdi/icon.h"
 #include "user/display.h"
 #include "user/sdl_display.h"
 #include "win32/dialog.h"
@@ -206,6 +207,14 @@ TEST(SdlDisplay, DialogOnScreenTakesTypingAndEscape) {
                 run({"sh", "-c",
                      "xdotool windowfocus --sync $(xdotool search --name 'On screen' | head -1)"}),
                 0);
+            // The window's icon reaches the window manager's property.
+            HICON icon =
+                plat::gdi::add_icon(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF});
+            SendMessageA(d, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+            EXPECT_EQ(run({"sh", "-c",
+                           "xprop -id $(xdotool search --name 'On screen' | head -1) _NET_WM_ICON "
+                           "| grep -q 'Icon (2 x 2)'"}),
+                      0);
             return true;
         },
         [&](HWND) {
