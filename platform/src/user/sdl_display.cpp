@@ -4,6 +4,8 @@
 #include "text/cp1250.h"
 #include "user/input.h"
 
+#include "win32/paint.h"
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -229,6 +231,14 @@ private:
         case SDL_WINDOWEVENT:
             if (HWND top = window_of(event.window.windowID)) {
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) input::close(top);
+                // The window manager minimised or restored the window: IsIconic follows.
+                if (event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                    if (Window* w = find_window(top)) w->style |= WS_MINIMIZE;
+                if (event.window.event == SDL_WINDOWEVENT_RESTORED)
+                    if (Window* w = find_window(top)) {
+                        w->style &= ~WS_MINIMIZE;
+                        InvalidateRect(top, nullptr, TRUE);
+                    }
                 if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
                     if (Window* w = find_window(top)) present(*w);
             }
