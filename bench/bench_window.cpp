@@ -123,6 +123,8 @@ void FillDialogArea(benchmark::State& state) {
 
 class CpuReporter : public benchmark::ConsoleReporter {
 public:
+    // No colours: their escape codes would start the lines that follow.
+    CpuReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
