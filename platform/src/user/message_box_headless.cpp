@@ -1,0 +1,88 @@
+#include "text/cp1250.h"
+#include "user/message_box_log.h"
+#include "win32/message_box.h"
+
+#include <cstdio>
+#include <mutex>
+#include <utility>
+
+namespace plat::ui {
+
+namespace {
+
+std::mutex log_lock;
+std::vector<MessageBoxCall>& call_log() {
+    static auto* calls = new std::vector<MessageBoxCall>();
+    return *calls;
+}
+MessageBoxPresenter current_presenter = nullptr;
+
+const char* button_name(int button) {
+    switch (button) {
+    case IDOK:
+        return "OK";
+    case IDCANCEL:
+        return "Cancel";
+    case IDABORT:
+        return "Abort";
+    case IDRETRY:
+        return "Retry";
+    case IDIGNORE:
+        return "Ignore";
+    case IDYES:
+        return "Yes";
+    case IDNO:
+        return "No";
+    }
+    return "?";
+}
+
+} // namespace
+
+int default_button(UINT type) {
+    static const std::vector<std::vector<int>> buttons = {
+        {IDOK},        {IDOK, IDCANCEL},    {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
+        {IDYES, IDNO}, {IDRETRY, IDCANCEL},
+    };
+    const UINT set = type & 0xF;
+    const std::vector<int>& choice = set < buttons.size() ? buttons[set] : buttons[0];
+    const UINT index = (type & 0xF00) >> 8;
+    return index < choice.size() ? choice[index] : choice[0];
+}
+
+int headless_message_box(HWND, const char* text, const char* caption, UINT type) {
+    const int answer = default_button(type);
+    std::fprintf(stderr, "[%s] %s (%s)\n", text::utf8_from_cp1250(caption ? caption : "").c_str(),
+                 text::utf8_from_cp1250(text ? text : "").c_str(), button_name(answer));
+    return answer;
+}
+
+MessageBoxPresenter set_message_box_presenter(MessageBoxPresenter presenter) {
+    std::lock_guard guard(log_lock);
+    return std::exchange(current_presenter, presenter);
+}
+
+std::vector<MessageBoxCall> message_box_calls() {
+    std::lock_guard guard(log_lock);
+    return call_log();
+}
+
+void clear_message_box_calls() {
+    std::lock_guard guard(log_lock);
+    call_log().clear();
+}
+
+} // namespace plat::ui
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    plat::ui::MessageBoxPresenter presenter;
+    {
+        std::lock_guard guard(plat::ui::log_lock);
+        presenter = plat::ui::current_presenter;
+    }
+    if (!presenter) presenter = plat::ui::headless_message_box;
+    const int answer = presenter(owner, text, caption, type);
+    std::lock_guard guard(plat::ui::log_lock);
+    plat::ui::call_log().push_back({owner, text ? text : "", caption ? caption : "", type, answer});
+    return answer;
+}
