@@ -2,6 +2,7 @@
 
 #include "skin/borrowed_dc.h"
 #include "skin/dib24.h"
+#include "win32/controls.h"
 #include "win32/gdi_text.h"
 
 #include <initializer_list>
@@ -57,6 +58,13 @@ void DrawShifted(HDC dc, const char* text, RECT rect, int dx, int dy, UINT forma
 }
 
 } // namespace
+
+int ButtonLookFromState(UINT itemState) {
+    if (itemState & ODS_DISABLED) return kButtonDisabled;
+    if (itemState & ODS_SELECTED) return kButtonPressed;
+    if (itemState & ODS_FOCUS) return kButtonFocused;
+    return kButtonNormal;
+}
 
 void PaintButtonFace(HDC dc, const RECT& rect, int look) {
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;

@@ -10,6 +10,9 @@ constexpr int kButtonFocused = 2;
 constexpr int kButtonDisabled = 3;
 constexpr int kButtonPressed = 4;
 
+// The look for an owner-drawn item state: disabled wins over pressed, pressed over focused.
+int ButtonLookFromState(UINT itemState);
+
 // Paints the face over `rect`. The four corner pixels take the colour that `dc` shows at
 // the rectangle's top-left corner, so they blend with what lies under the button. Faces
 // smaller than 4 x 5 pixels have no room for the bevel and are not drawn.

@@ -1,5 +1,6 @@
 #include "skin/button_painter.h"
 #include "skin/test_canvas.h"
+#include "win32/controls.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FaceCase{kButtonDisabled, RGB(214, 218, 222), RGB(179, 185, 193),
                              RGB(172, 175, 184)},
                     FaceCase{7, RGB(214, 218, 222), RGB(179, 185, 193), RGB(172, 175, 184)}));
+
+TEST(ButtonLook, DisabledWinsOverPressedAndPressedOverFocused) {
+    EXPECT_EQ(ButtonLookFromState(0), kButtonNormal);
+    EXPECT_EQ(ButtonLookFromState(ODS_FOCUS), kButtonFocused);
+    EXPECT_EQ(ButtonLookFromState(ODS_FOCUS | ODS_SELECTED), kButtonPressed);
+    EXPECT_EQ(ButtonLookFromState(ODS_FOCUS | ODS_SELECTED | ODS_DISABLED), kButtonDisabled);
+}
 
 TEST(ButtonFace, EveryInteriorRowAtHeight23TakesItsEntry) {
     const COLORREF normal[19] = {
