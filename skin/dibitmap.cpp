@@ -1,5 +1,6 @@
 #include "skin/dibitmap.h"
 
+#include "framework/client_dc.h"
 #include "skin/bmp_palette.h"
 #include "win32/resource.h"
 
@@ -126,11 +127,8 @@ BOOL CDIBitmap::LoadFromResource(LPCSTR name) {
     if (!loaded) return FALSE;
     CBitmap bitmap;
     bitmap.Attach(reinterpret_cast<HGDIOBJ>(loaded));
-    // Any device context of the screen reads the section's rows the same way.
-    CDC screen;
-    screen.CreateCompatibleDC(nullptr);
+    CClientDC screen(CWnd::FromHandle(::GetDesktopWindow()));
     const BOOL read = CreateFromBitmap(&screen, &bitmap);
     bitmap.DeleteObject();
-    screen.DeleteDC();
-    return read;
+    return read; // the screen's device context is released with `screen`
 }
