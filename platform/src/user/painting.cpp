@@ -83,11 +83,11 @@ void paint_now(Window& window, ChildRule rule) {
 }
 
 HWND next_to_paint(HWND filter) {
-    const DWORD me = GetCurrentThreadId();
-    const auto tops = top_level_windows();
+    if (!thread_owns_windows()) return nullptr;
+    const auto tops = top_level_windows_of(GetCurrentThreadId());
     for (HWND top : tops) {
         Window* w = find_window(top);
-        if (!w || w->thread != me) continue;
+        if (!w) continue;
         if (HWND found = first_to_paint(*w)) {
             if (!filter || found == filter) return found;
         }
@@ -95,7 +95,7 @@ HWND next_to_paint(HWND filter) {
     // Everything is painted: show what changed.
     for (HWND top : tops) {
         Window* w = find_window(top);
-        if (w && w->thread == me && w->needs_present) {
+        if (w && w->needs_present) {
             w->needs_present = false;
             if (w->style & WS_VISIBLE) display().present(*w);
         }

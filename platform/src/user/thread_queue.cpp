@@ -46,6 +46,19 @@ bool message_in_range(UINT message, UINT min, UINT max) {
     return message >= min && message <= max;
 }
 
+namespace {
+
+// WM_PAINT is never queued: it stays pending until the window validates its update region.
+bool take_paint(MSG& out, HWND filter, UINT min, UINT max) {
+    if (!g_hooks.next_to_paint || !message_in_range(WM_PAINT, min, max)) return false;
+    HWND hwnd = g_hooks.next_to_paint(filter);
+    if (!hwnd) return false;
+    out = MSG{hwnd, WM_PAINT, 0, 0, GetTickCount(), {}};
+    return true;
+}
+
+} // namespace
+
 ThreadQueue& ThreadQueue::current() {
     thread_local QueueOwner owner;
     return *owner.queue;
@@ -86,12 +99,14 @@ void ThreadQueue::wake() {
 void ThreadQueue::set_event_pump(EventPump* pump) {
     std::lock_guard lock(mutex_);
     pump_ = pump;
+    note_contents();
 }
 
 void ThreadQueue::post(const MSG& msg) {
     {
         std::lock_guard lock(mutex_);
         posted_.push_back(msg);
+        note_contents();
     }
     wake();
 }
@@ -100,6 +115,7 @@ void ThreadQueue::post_next(const MSG& msg) {
     {
         std::lock_guard lock(mutex_);
         posted_.push_front(msg);
+        note_contents();
     }
     wake();
 }
@@ -109,6 +125,7 @@ void ThreadQueue::post_quit(int exit_code) {
         std::lock_guard lock(mutex_);
         quit_ = true;
         quit_code_ = exit_code;
+        note_contents();
     }
     wake();
 }
@@ -123,6 +140,7 @@ LRESULT ThreadQueue::call_on_thread(std::function<LRESULT()> call) {
     {
         std::lock_guard lock(mutex_);
         incoming_.push_back(incoming);
+        note_contents();
     }
     wake();
     for (;;) {
@@ -143,6 +161,7 @@ bool ThreadQueue::run_incoming_calls() {
             if (incoming_.empty()) return ran;
             next = incoming_.front();
             incoming_.pop_front();
+            note_contents();
         }
         complete(*next, next->call());
         ran = true;
@@ -155,12 +174,18 @@ bool ThreadQueue::take_posted(MSG& out, HWND filter, UINT min, UINT max, bool re
         if (filter && it->hwnd != filter) continue;
         if (!message_in_range(it->message, min, max)) continue;
         out = *it;
-        if (remove) posted_.erase(it);
+        if (remove) {
+            posted_.erase(it);
+            note_contents();
+        }
         return true;
     }
     if (quit_ && message_in_range(WM_QUIT, min, max)) {
         out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quit_code_), 0, GetTickCount(), {}};
-        if (remove) quit_ = false;
+        if (remove) {
+            quit_ = false;
+            note_contents();
+        }
         return true;
     }
     return false;
@@ -214,6 +239,8 @@ void ThreadQueue::wait_for_work(std::optional<Clock::time_point> until) {
 }
 
 bool ThreadQueue::retrieve(MSG& out, HWND filter, UINT min, UINT max, bool remove, bool wait) {
+    // With nothing queued only painting can be due.
+    if (!wait && empty_.load(std::memory_order_acquire)) return take_paint(out, filter, min, max);
     for (;;) {
         EventPump* pump;
         {
@@ -223,13 +250,7 @@ bool ThreadQueue::retrieve(MSG& out, HWND filter, UINT min, UINT max, bool remov
         if (pump) pump->pump();
         run_incoming_calls();
         if (take_posted(out, filter, min, max, remove)) return true;
-        if (g_hooks.next_to_paint && message_in_range(WM_PAINT, min, max)) {
-            if (HWND hwnd = g_hooks.next_to_paint(filter)) {
-                // WM_PAINT stays pending until the window validates its update region.
-                out = MSG{hwnd, WM_PAINT, 0, 0, GetTickCount(), {}};
-                return true;
-            }
-        }
+        if (take_paint(out, filter, min, max)) return true;
         if (take_timer(out, filter, min, max, remove)) return true;
         if (!wait) return false;
         wait_for_work(next_timer_due());
@@ -262,6 +283,7 @@ UINT_PTR ThreadQueue::set_timer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPRO
             // The system answers a window timer with id 0 by a non-zero value all the same.
             if (id == 0) id = 1;
         }
+        note_contents();
     }
     wake(); // a sleeping owner must learn of the new deadline
     return id;
@@ -273,6 +295,7 @@ bool ThreadQueue::kill_timer(HWND hwnd, UINT_PTR id) {
                            [&](auto& t) { return t.hwnd == hwnd && t.id == id; });
     if (it == timers_.end()) return false;
     timers_.erase(it);
+    note_contents();
     return true;
 }
 
@@ -280,6 +303,12 @@ void ThreadQueue::kill_timers_of(HWND hwnd) {
     std::lock_guard lock(mutex_);
     std::erase_if(timers_, [&](auto& t) { return t.hwnd == hwnd; });
     std::erase_if(posted_, [&](auto& m) { return m.hwnd == hwnd; });
+    note_contents();
+}
+
+void ThreadQueue::note_contents() {
+    empty_.store(posted_.empty() && incoming_.empty() && timers_.empty() && !quit_ && !pump_,
+                 std::memory_order_release);
 }
 
 } // namespace plat::user

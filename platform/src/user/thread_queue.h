@@ -5,6 +5,7 @@
 
 #include "win32/user.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -93,6 +94,13 @@ private:
     bool take_timer(MSG& out, HWND filter, UINT min, UINT max, bool remove);
     std::optional<Clock::time_point> next_timer_due();
     void wait_for_work(std::optional<Clock::time_point> until);
+    // Records, with the mutex held, whether the queue holds anything at all.
+    void note_contents();
+
+    // True while nothing is posted, sent, quit or timed and no pump is set: a peek that finds
+    // nothing then costs one load instead of the mutex several times over. A worker that
+    // peeks before every small read of a transfer relies on that.
+    std::atomic<bool> empty_{true};
 
     const DWORD thread_id_;
     std::mutex mutex_;

@@ -63,6 +63,10 @@ Window& create_window_object(DWORD thread);
 void erase_window_object(HWND hwnd);
 // Top-level windows in creation order.
 std::vector<HWND> top_level_windows();
+// Whether the calling thread owns a window; cheap enough for every message peek.
+bool thread_owns_windows();
+// The top-level windows that a thread owns, in creation order.
+std::vector<HWND> top_level_windows_of(DWORD thread);
 
 // The top-level window a window belongs to (itself for a top-level window).
 Window* top_level_of(Window& window);

@@ -10,6 +10,9 @@ namespace {
 std::mutex g_table_mutex;
 std::map<HWND, std::unique_ptr<Window>> g_windows; // ordered by handle: creation order
 std::uintptr_t g_next_handle = 0x10000;
+// Windows of the calling thread: lets a thread without any skip the table when it looks for
+// windows to paint, many times a second.
+thread_local int t_own_windows = 0;
 
 } // namespace
 
@@ -31,6 +34,7 @@ Window& create_window_object(DWORD thread) {
     window->handle = reinterpret_cast<HWND>(g_next_handle);
     g_next_handle += 4;
     window->thread = thread;
+    if (thread == GetCurrentThreadId()) ++t_own_windows;
     Window& ref = *window;
     g_windows.emplace(ref.handle, std::move(window));
     return ref;
@@ -45,6 +49,11 @@ void erase_window_object(HWND hwnd) {
         doomed = std::move(it->second);
         g_windows.erase(it);
     }
+    if (doomed->thread == GetCurrentThreadId()) --t_own_windows;
+}
+
+bool thread_owns_windows() {
+    return t_own_windows > 0;
 }
 
 std::vector<HWND> top_level_windows() {
@@ -52,6 +61,14 @@ std::vector<HWND> top_level_windows() {
     std::vector<HWND> result;
     for (auto& [hwnd, window] : g_windows)
         if (!window->is_child()) result.push_back(hwnd);
+    return result;
+}
+
+std::vector<HWND> top_level_windows_of(DWORD thread) {
+    std::lock_guard lock(g_table_mutex);
+    std::vector<HWND> result;
+    for (auto& [hwnd, window] : g_windows)
+        if (!window->is_child() && window->thread == thread) result.push_back(hwnd);
     return result;
 }
 
