@@ -164,7 +164,7 @@ struct HttpTransfer::State {
 HttpTransfer::HttpTransfer() : m_state(std::make_unique<State>()) {}
 HttpTransfer::~HttpTransfer() = default;
 
-bool HttpTransfer::start(const HttpRequestSpec& spec, HttpError& error) {
+bool HttpTransfer::start(const HttpRequestOptions& options, HttpError& error) {
     global_init();
     State& s = *m_state;
     s.easy = curl_easy_init();
@@ -175,37 +175,37 @@ bool HttpTransfer::start(const HttpRequestSpec& spec, HttpError& error) {
         return false;
     }
     s.staging.resize(kStagingCapacity);
-    s.receive_timeout_ms = spec.timeouts.receive_ms;
+    s.receive_timeout_ms = options.timeouts.receive_ms;
 
     CURL* e = s.easy;
-    curl_easy_setopt(e, CURLOPT_URL, spec.url.c_str());
+    curl_easy_setopt(e, CURLOPT_URL, options.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveChunk);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, spec.timeouts.connect_ms);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, spec.user_agent.c_str());
-    if (!spec.referrer.empty()) curl_easy_setopt(e, CURLOPT_REFERER, spec.referrer.c_str());
-    for (const std::string& header : spec.headers)
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options.timeouts.connect_ms);
+    curl_easy_setopt(e, CURLOPT_USERAGENT, options.user_agent.c_str());
+    if (!options.referrer.empty()) curl_easy_setopt(e, CURLOPT_REFERER, options.referrer.c_str());
+    for (const std::string& header : options.headers)
         s.headers = curl_slist_append(s.headers, header.c_str());
     if (s.headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, s.headers);
 
-    switch (spec.proxy_mode) {
+    switch (options.proxy_mode) {
     case ProxyMode::system:
         break; // curl reads http_proxy and no_proxy itself
     case ProxyMode::direct:
         curl_easy_setopt(e, CURLOPT_PROXY, "");
         break;
     case ProxyMode::named:
-        curl_easy_setopt(e, CURLOPT_PROXY, spec.proxy.c_str());
-        curl_easy_setopt(e, CURLOPT_NOPROXY, spec.proxy_bypass.c_str());
+        curl_easy_setopt(e, CURLOPT_PROXY, options.proxy.c_str());
+        curl_easy_setopt(e, CURLOPT_NOPROXY, options.proxy_bypass.c_str());
         break;
     }
-    if (spec.proxy_credentials) {
-        curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, spec.proxy_user.c_str());
-        curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, spec.proxy_password.c_str());
+    if (options.proxy_credentials) {
+        curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, options.proxy_user.c_str());
+        curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, options.proxy_password.c_str());
         curl_easy_setopt(e, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
     }
 

@@ -30,7 +30,7 @@ enum class ProxyMode {
     named, // the proxy and bypass list below; the environment is not consulted
 };
 
-struct HttpRequestSpec {
+struct HttpRequestOptions {
     std::string url;
     std::string user_agent;
     std::string referrer;
@@ -52,7 +52,7 @@ public:
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 
     // Starts the request and waits until the response's body begins or the transfer ends.
-    bool start(const HttpRequestSpec& spec, HttpError& error);
+    bool start(const HttpRequestOptions& options, HttpError& error);
 
     // Copies up to length body bytes into buffer, waiting until that many have arrived or the
     // body ends. The number copied (0 at the end of the body), or -1 with the reason. Bytes

@@ -56,7 +56,7 @@ struct Connection : InternetObject {
 
 struct Request : InternetObject {
     Request() : InternetObject(InternetKind::request) {}
-    plat::net::HttpRequestSpec spec;
+    plat::net::HttpRequestOptions options;
     ProxyCredentials credentials;
     bool sent = false;
     plat::net::HttpTransfer transfer;
@@ -280,19 +280,19 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LP
     }
     auto request = std::make_unique<Request>();
     const SessionSettings& s = connection->settings;
-    plat::net::HttpRequestSpec& spec = request->spec;
-    spec.url = "http://";
-    spec.url.append(connection->server)
+    plat::net::HttpRequestOptions& options = request->options;
+    options.url = "http://";
+    options.url.append(connection->server)
         .append(plat::net::request_target(objectName ? objectName : ""));
-    spec.user_agent = s.agent;
-    spec.referrer = referrer ? referrer : "";
-    spec.proxy_mode = s.proxy_mode;
-    spec.proxy = s.proxy;
-    spec.proxy_bypass = s.proxy_bypass;
+    options.user_agent = s.agent;
+    options.referrer = referrer ? referrer : "";
+    options.proxy_mode = s.proxy_mode;
+    options.proxy = s.proxy;
+    options.proxy_bypass = s.proxy_bypass;
     plat::net::HttpTimeouts defaults = plat::net::default_http_timeouts();
-    spec.timeouts.connect_ms =
+    options.timeouts.connect_ms =
         s.connect_timeout_ms > 0 ? s.connect_timeout_ms : defaults.connect_ms;
-    spec.timeouts.receive_ms =
+    options.timeouts.receive_ms =
         s.receive_timeout_ms > 0 ? s.receive_timeout_ms : defaults.receive_ms;
     request->credentials = connection->credentials;
     return keep_open(std::move(request));
@@ -315,19 +315,19 @@ BOOL HttpSendRequestA(HINTERNET handle, LPCSTR headers, DWORD headersLength, LPV
             if (eol == std::string::npos) eol = text.size();
             std::string line = text.substr(start, eol - start);
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!line.empty()) request->spec.headers.push_back(line);
+            if (!line.empty()) request->options.headers.push_back(line);
             start = eol + 1;
         }
     }
-    plat::net::HttpRequestSpec& spec = request->spec;
+    plat::net::HttpRequestOptions& options = request->options;
     if (request->credentials.user_set && !request->credentials.user.empty()) {
-        spec.proxy_credentials = true;
-        spec.proxy_user = request->credentials.user;
-        spec.proxy_password = request->credentials.password;
+        options.proxy_credentials = true;
+        options.proxy_user = request->credentials.user;
+        options.proxy_password = request->credentials.password;
     }
 
     HttpError error = HttpError::none;
-    if (!request->transfer.start(spec, error)) return fail(wininet_error(error));
+    if (!request->transfer.start(options, error)) return fail(wininet_error(error));
     return TRUE;
 }
 
