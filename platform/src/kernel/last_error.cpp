@@ -4,5 +4,9 @@ namespace {
 thread_local DWORD last_error = ERROR_SUCCESS;
 }
 
-DWORD GetLastError() { return last_error; }
-void SetLastError(DWORD error) { last_error = error; }
+DWORD GetLastError() {
+    return last_error;
+}
+void SetLastError(DWORD error) {
+    last_error = error;
+}
