@@ -1,0 +1,47 @@
+// A started program and its start. The start uses posix_spawn, which reports a failed exec
+// (a missing interpreter, a format the kernel cannot run) to the caller before it returns.
+#pragma once
+
+#include "kernel/kernel_object.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace plat::process {
+
+class ChildProcess : public KernelObject {
+public:
+    ChildProcess(pid_t pid, int pidfd) : pid_(pid), pidfd_(pidfd) {}
+    ~ChildProcess() override;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Signalled once the program has ended; the ended child is reaped then.
+    WaitResult wait(DWORD milliseconds) override;
+    pid_t pid() const { return pid_; }
+
+private:
+    bool reap(bool block);
+
+    pid_t pid_;
+    int pidfd_; // -1 when the kernel has no process descriptors; waits then poll
+    bool ended_ = false;
+};
+
+struct StartRequest {
+    std::string program;                // absolute Linux path
+    std::vector<std::string> arguments; // after the program name
+    std::optional<std::string> working_directory;
+};
+
+struct StartResult {
+    std::shared_ptr<ChildProcess> process;
+    int error = 0; // errno of a failed start
+};
+
+StartResult start_program(const StartRequest& request);
+
+} // namespace plat::process
