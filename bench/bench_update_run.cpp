@@ -1,0 +1,209 @@
+// The whole update run, measured against yardsticks in the same run:
+// - a full update of 500 files (about 50 MB) from nginx on loopback, against the curl tool
+//   fetching the same 500 URLs into files in one process;
+// - the run over an up-to-date installation of 2,000 files, against cat reading the same files;
+// - the peak memory of both runs, against 40 MB plus twice the largest file.
+// Every run is a process of its own (this program started with --run), so its time includes
+// the start and its peak memory is the kernel's count for that process alone.
+#include "catalog/message_catalog.h"
+#include "settings/install_folder.h"
+#include "update/checksum.h"
+#include "update/locator.h"
+#include "update/update_run.h"
+
+#include "tests/support/locator_service.h"
+#include "tests/support/nginx_server.h"
+#include "tests/support/temp_dir.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kWebAddress = "127.0.0.85";
+constexpr const char* kLocatorAddress = "127.0.0.86";
+constexpr int kFullFiles = 500;
+constexpr std::size_t kFullFileSize = 100 * 1000;
+constexpr int kCheckFiles = 2000;
+constexpr std::size_t kCheckFileSize = 25 * 1000;
+constexpr int kRounds = 3;
+
+std::string Content(int file, std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + file * 7 + i / 4093) & 0xFF);
+    return bytes;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+struct ProcessRun {
+    double ms = -1;
+    long peakKb = 0;
+};
+
+// Runs argv in folder, stdout to /dev/null; the wall time and the peak resident memory.
+ProcessRun RunProcess(const std::vector<std::string>& args, const fs::path& folder) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    ProcessRun run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        rusage usage{};
+        ::wait4(pid, &status, 0, &usage);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            run.ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            run.peakKb = usage.ru_maxrss;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+// The release on the web server and the manifest for it; the installation folder empty.
+struct Release {
+    Release(const fs::path& root, const std::string& folder, int files, std::size_t size) {
+        for (int file = 0; file < files; ++file) {
+            std::string name = "f";
+            name.append(std::to_string(file)).append(".dat");
+            const std::string bytes = Content(file, size);
+            WriteFile(root / folder / name, bytes);
+            manifest += name + ";" + std::to_string(size) + ";" +
+                        std::to_string(ComputeChecksum(bytes.data(), bytes.size())) + "\r\n";
+            names.push_back(name);
+        }
+        WriteFile(root / folder / "tlgrep.ini", manifest);
+    }
+    std::string manifest;
+    std::vector<std::string> names;
+};
+
+void PrintTarget(const char* name, double subject, double yardstick, double goal,
+                 const char* what) {
+    const double ratio = yardstick > 0 && subject > 0 ? subject / yardstick : 0;
+    std::printf("target %s: %.2fx %s (%.1f ms vs %.1f ms, best of %d) (goal <= %.2fx) %s\n", name,
+                ratio, what, subject, yardstick, kRounds, goal,
+                subject > 0 && ratio <= goal ? "ok" : "short");
+}
+
+int RunOneUpdate(const char* host, const char* port) {
+    SetLocatorSettings({host, std::atoi(port), 5000});
+    RunUpdate(nullptr);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--run") return RunOneUpdate(argv[2], argv[3]);
+
+    tlg::test::TempDir root;
+    const fs::path base(root.Path());
+    // The runs' registry says the run-time libraries are installed.
+    ::setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (base / "data").c_str(), 1);
+    WriteRegistryString(HKEY_CURRENT_USER, "Software\\TovoNet\\TovoLiteGuard", "VCREDIST", "si");
+
+    const Release full(base / "www", "full", kFullFiles, kFullFileSize);
+    const Release check(base / "www", "check", kCheckFiles, kCheckFileSize);
+    tlg::test::NginxServer nginx(kWebAddress, (base / "www").string());
+    const std::string self = fs::canonical("/proc/self/exe").string();
+
+    // A full update: every round starts from an empty installation folder.
+    double bestRun = 1e12, bestCurl = 1e12;
+    long peakFullKb = 0;
+    {
+        tlg::test::LocatorService locator(kLocatorAddress, "http://" + nginx.HostPort() + "/full;");
+        const std::string port = std::to_string(locator.Port());
+        std::ofstream list(base / "curl.cfg");
+        for (const std::string& name : full.names)
+            list << "url = \"http://" << nginx.HostPort() << "/full/" << name << "\"\noutput = \""
+                 << name << "\"\n";
+        list.close();
+        for (int round = 0; round < kRounds; ++round) {
+            fs::remove_all(base / "curl");
+            fs::create_directories(base / "curl");
+            const ProcessRun curl = RunProcess(
+                {"/usr/bin/curl", "-s", "--noproxy", "*", "-K", (base / "curl.cfg").string()},
+                base / "curl");
+            fs::remove_all(base / "install");
+            fs::create_directories(base / "install");
+            const ProcessRun run =
+                RunProcess({self, "--run", kLocatorAddress, port}, base / "install");
+            if (run.ms < 0 || curl.ms < 0 || !fs::exists(base / "install" / full.names.back())) {
+                std::printf("target update_run_full_500: failed (goal <= 1.50x curl) short\n");
+                return 1;
+            }
+            std::printf("full round %d: update run %.1f ms, curl %.1f ms\n", round + 1, run.ms,
+                        curl.ms);
+            bestRun = std::min(bestRun, run.ms);
+            bestCurl = std::min(bestCurl, curl.ms);
+            peakFullKb = std::max(peakFullKb, run.peakKb);
+        }
+    }
+    PrintTarget("update_run_full_500", bestRun, bestCurl, 1.5, "curl");
+
+    // An up-to-date installation: the run reads and checks every file and fetches none.
+    double bestCheck = 1e12, bestCat = 1e12;
+    long peakCheckKb = 0;
+    {
+        fs::remove_all(base / "install");
+        for (int file = 0; file < kCheckFiles; ++file)
+            WriteFile(base / "install" / check.names[file], Content(file, kCheckFileSize));
+        tlg::test::LocatorService locator(kLocatorAddress,
+                                          "http://" + nginx.HostPort() + "/check;");
+        const std::string port = std::to_string(locator.Port());
+        std::vector<std::string> cat{"/bin/cat"};
+        cat.insert(cat.end(), check.names.begin(), check.names.end());
+        for (int round = 0; round < kRounds; ++round) {
+            const ProcessRun catRun = RunProcess(cat, base / "install");
+            const ProcessRun run =
+                RunProcess({self, "--run", kLocatorAddress, port}, base / "install");
+            if (run.ms < 0 || catRun.ms < 0) {
+                std::printf("target update_run_check_2000: failed (goal <= 1.00x cat) short\n");
+                return 1;
+            }
+            std::printf("check round %d: update run %.1f ms, cat %.1f ms\n", round + 1, run.ms,
+                        catRun.ms);
+            bestCheck = std::min(bestCheck, run.ms);
+            bestCat = std::min(bestCat, catRun.ms);
+            peakCheckKb = std::max(peakCheckKb, run.peakKb);
+        }
+    }
+    PrintTarget("update_run_check_2000", bestCheck, bestCat, 1.0, "cat");
+
+    const double largestMb = std::max(kFullFileSize, kCheckFileSize) / 1e6;
+    const double goalMb = 40 + 2 * largestMb;
+    const double peakMb = std::max(peakFullKb, peakCheckKb) / 1024.0;
+    std::printf("target update_run_peak_memory: %.1f MB (full %.1f MB, check %.1f MB) (goal < %.1f "
+                "MB) %s\n",
+                peakMb, peakFullKb / 1024.0, peakCheckKb / 1024.0, goalMb,
+                peakMb < goalMb ? "ok" : "short");
+    return 0;
+}

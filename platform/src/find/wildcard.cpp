@@ -1,0 +1,44 @@
+#include "find/wildcard.h"
+
+namespace plat::find {
+
+namespace {
+
+char fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Greedy matching with one back-tracking point, the last "*" seen: linear in practice and
+// never recursive, whatever the pattern.
+bool match(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0, n = 0;
+    std::size_t star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace
+
+bool wildcard_match(std::string_view pattern, std::string_view name) {
+    if (match(pattern, name)) return true;
+    if (pattern.size() >= 2 && pattern.ends_with(".*") && name.find('.') == std::string_view::npos)
+        return match(pattern.substr(0, pattern.size() - 2), name);
+    return false;
+}
+
+} // namespace plat::find

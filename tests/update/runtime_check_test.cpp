@@ -1,0 +1,145 @@
+#include "tests/update/update_run_fixture.h"
+
+#include "tests/support/nginx_server.h"
+#include "update/sha256.h"
+
+namespace tlg_test {
+namespace {
+
+constexpr const char* kKey = "Software\\TovoNet\\TovoLiteGuard";
+
+class RuntimeCheckTest : public UpdateRunTest {
+protected:
+    void SetUp() override {
+        UpdateRunTest::SetUp();
+        WriteRegistryString(HKEY_CURRENT_USER, kKey, "VCREDIST", "no");
+        for (const char* name : {"SystemRoot", "windir"})
+            ::unsetenv(name);
+    }
+    void TearDown() override {
+        ::unsetenv("SystemRoot");
+        ::unsetenv("windir");
+        UpdateRunTest::TearDown();
+    }
+    void AddLibrary(const fs::path& windows, const std::string& folder) {
+        WriteText(windows / "WinSxS" / folder / "msvcp80.dll", "library");
+    }
+    static std::string Marker() {
+        std::string text;
+        ReadRegistryString(HKEY_CURRENT_USER, kKey, "VCREDIST", text);
+        return text;
+    }
+};
+
+TEST_F(RuntimeCheckTest, FindsALibraryAtTheLeastVersionOrLater) {
+    const fs::path windows = scratch_.drive_c() / "windows";
+    struct Case {
+        const char* folder;
+        int result;
+    };
+    const Case cases[] = {
+        {"x86_Microsoft.VC80.CRT_1fc8b3b9a1e18e3b_8.0.50727.42_x-ww_0de06acd", 0},
+        {"x86_Microsoft.VC80.CRT_1fc8b3b9a1e18e3b_8.0.50727.762_x-ww_6b128700", 1},
+        {"x86_Microsoft.VC80.CRT_1fc8b3b9a1e18e3b_8.0.50727.4053_x-ww_e6967989", 1},
+        {"x86_8.0.50727.9999_x-ww", 0}, // two "_" in the path below the search folder
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(windows);
+        AddLibrary(windows, c.folder);
+        fs::create_directories(windows / "WinSxS" / "x86_a_b_9.9.9.9_c_d"); // no library in it
+        EXPECT_EQ(CheckRuntimeLibraries(), c.result) << c.folder;
+    }
+}
+
+TEST_F(RuntimeCheckTest, TheWindowsFolderComesFromTheEnvironment) {
+    const char* const good = "x86_crt_hash_8.0.50727.762_x-ww_tag";
+    struct Case {
+        const char* systemRoot;
+        const char* windir;
+        const char* folder; // below drive C:
+    };
+    const Case cases[] = {
+        {"C:\\WINDOWS", "C:\\other", "WINDOWS"},
+        {"C:\\Sys\\", nullptr, "Sys"},
+        {nullptr, "C:\\WIN", "WIN"},
+        {nullptr, "C", "windows"}, // too short: the default
+        {nullptr, nullptr, "windows"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(scratch_.drive_c());
+        AddLibrary(scratch_.drive_c() / c.folder, good);
+        c.systemRoot ? ::setenv("SystemRoot", c.systemRoot, 1) : ::unsetenv("SystemRoot");
+        c.windir ? ::setenv("windir", c.windir, 1) : ::unsetenv("windir");
+        EXPECT_EQ(CheckRuntimeLibraries(), 1) << c.folder;
+    }
+    fs::remove_all(scratch_.drive_c());
+    EXPECT_EQ(CheckRuntimeLibraries(), 0);
+    WriteRegistryString(HKEY_CURRENT_USER, kKey, "VCREDIST", "SI");
+    EXPECT_EQ(CheckRuntimeLibraries(), 0);
+    WriteRegistryString(HKEY_CURRENT_USER, kKey, "VCREDIST", "si");
+    EXPECT_EQ(CheckRuntimeLibraries(), 1);
+}
+
+TEST_F(RuntimeCheckTest, VersionKeys) {
+    struct Case {
+        const char* path;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"C:\\w\\WinSxS\\x86_name_hash_8.0.50727.762_x-ww_tag\\msvcp80.dll",
+         "00000008000000000005072700000762"},
+        {"C:\\w\\WinSxS\\x86_name_hash_8.0.50727.42_x-ww_tag\\msvcp80.dll",
+         "00000008000000000005072700000042"},
+        {"a_b_c_1.2", "0000000b0000000c00000001"}, // any characters count; "2" is never ended
+        {"_a_b", ""},                              // the first character is never looked at
+        {"x_123456789.1_c_d", "123456789000000010000000c"}, // long numbers stay as they are
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RuntimeVersionKey(c.path), c.key) << c.path;
+}
+
+TEST_F(RuntimeCheckTest, InstallsOnlyAPinnedInstallerOfMoreThan2000000Bytes) {
+    const fs::path served = scratch_.root() / "www" / "download" / "windows" / "vcredist_x86.exe";
+    tlg::test::NginxServer nginx("127.0.0.50", (scratch_.root() / "www").string());
+    // A program that leaves a trace when it runs, padded to the size asked for.
+    auto installer = [](std::size_t size) {
+        std::string body = "#!/bin/sh\n: > ran\nexit 0\n#";
+        body.resize(size, 'x');
+        return body;
+    };
+    struct Case {
+        std::size_t size;
+        bool pinned;
+        bool installed;
+    };
+    const Case cases[] = {
+        {2000000, true, false},
+        {2000001, false, false},
+        {2000001, true, true},
+    };
+    for (const Case& c : cases) {
+        WriteRegistryString(HKEY_CURRENT_USER, kKey, "VCREDIST", "no");
+        fs::remove("vcredist_x86.exe");
+        fs::remove("ran");
+        const std::string body = installer(c.size);
+        WriteText(served, body);
+        const std::string digest = Sha256Hex(body.data(), body.size());
+        SetRuntimeInstallerSettings({nginx.HostPort(), {c.pinned ? digest : std::string(64, '0')}});
+
+        EXPECT_EQ(InstallRuntimeLibraries(), 1);
+        EXPECT_EQ(fs::exists("vcredist_x86.exe"), c.installed) << c.size;
+        EXPECT_EQ(fs::exists("ran"), c.installed) << c.size;
+        EXPECT_EQ(Marker(), c.installed ? "si" : "no") << c.size;
+        EXPECT_EQ(g_UpdateProgress.strStatus.Get(), "Downloading system libraries...");
+    }
+    EXPECT_EQ(CheckRuntimeLibraries(), 1) << "the marker skips the search from now on";
+}
+
+TEST(Sha256, KnownDigests) {
+    EXPECT_EQ(Sha256Hex("", 0), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Sha256Hex("abc", 3),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+} // namespace
+} // namespace tlg_test

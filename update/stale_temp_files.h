@@ -1,0 +1,15 @@
+// Leftovers of whole-file writes. WriteWholeFile writes into a new "tlg<hex>.TMP" beside its
+// target and renames it over the target; a process killed between the two leaves that file
+// behind. The update run removes such leftovers from every folder before it writes there.
+// (No other writer runs in the installation folder while the update runs: the start-up
+// sequence has finished, and the run's own writes happen on its one thread.)
+#pragma once
+
+#include <string>
+
+// The folder part of a file name ("" for a bare name).
+std::string FolderOfFile(const std::string& name);
+
+// Deletes every file in folder ("" for the current directory) whose name is "tlg", one to
+// four upper-case hexadecimal digits and ".TMP". Returns how many were deleted.
+int SweepStaleTempFiles(const std::string& folder);
