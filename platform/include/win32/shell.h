@@ -10,14 +10,12 @@
 
 #include "win32/base.h"
 #include "win32/registry.h"
+#include "win32/user.h" // show states (SW_SHOWNORMAL)
 
 constexpr ULONG SEE_MASK_DEFAULT = 0x00000000;
 constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x00000040;
 constexpr ULONG SEE_MASK_NOASYNC = 0x00000100;
 constexpr ULONG SEE_MASK_FLAG_NO_UI = 0x00000400;
-
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWNORMAL = 1;
 
 // hInstApp after a failed start; a started program gives a value above 32.
 constexpr INT_PTR SE_ERR_FNF = 2;
