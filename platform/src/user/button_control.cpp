@@ -14,9 +14,7 @@ struct ButtonState : ClassData {
 };
 
 ButtonState& state_of(HWND hwnd) {
-    Window* w = find_window(hwnd);
-    if (!w->data) w->data = std::make_unique<ButtonState>();
-    return static_cast<ButtonState&>(*w->data);
+    return class_data<ButtonState>(hwnd);
 }
 
 DWORD type_of(HWND hwnd) {
@@ -133,17 +131,13 @@ LRESULT dialog_code(HWND hwnd) {
 } // namespace
 
 LRESULT CALLBACK button_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_SETFONT || message == WM_GETFONT)
+        return answer_font_message(state_of(hwnd).font, hwnd, message, wparam, lparam);
     const bool group = type_of(hwnd) == BS_GROUPBOX;
     switch (message) {
     case WM_CREATE:
         state_of(hwnd);
         return 0;
-    case WM_SETFONT:
-        state_of(hwnd).font = reinterpret_cast<HFONT>(wparam);
-        if (LOWORD(static_cast<DWORD_PTR>(lparam))) redraw(hwnd);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(state_of(hwnd).font);
     case WM_SETTEXT: {
         const LRESULT r = DefWindowProcA(hwnd, message, wparam, lparam);
         redraw(hwnd);

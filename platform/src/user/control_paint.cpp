@@ -40,6 +40,13 @@ HGDIOBJ select_font(HDC hdc, HFONT font) {
     return font ? SelectObject(hdc, font) : nullptr;
 }
 
+LRESULT answer_font_message(HFONT& font, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_GETFONT) return reinterpret_cast<LRESULT>(font);
+    font = reinterpret_cast<HFONT>(wparam);
+    if (LOWORD(static_cast<DWORD_PTR>(lparam))) InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
 } // namespace plat::user
 
 BOOL DrawFocusRect(HDC hdc, const RECT* rect) {

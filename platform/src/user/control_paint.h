@@ -16,4 +16,7 @@ void draw_frame(HDC hdc, const RECT& rect, COLORREF color);
 // Selects the control's font (when it has one); returns what was selected before.
 HGDIOBJ select_font(HDC hdc, HFONT font);
 
+// Answers WM_SETFONT or WM_GETFONT, which the controls with text answer alike.
+LRESULT answer_font_message(HFONT& font, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
 } // namespace plat::user

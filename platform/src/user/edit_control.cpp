@@ -28,9 +28,7 @@ Window& window_of(HWND hwnd) {
 }
 
 EditState& state_of(HWND hwnd) {
-    Window& w = window_of(hwnd);
-    if (!w.data) w.data = std::make_unique<EditState>();
-    return static_cast<EditState&>(*w.data);
+    return class_data<EditState>(hwnd);
 }
 
 DWORD style_of(HWND hwnd) {
@@ -226,16 +224,12 @@ void paint(HWND hwnd) {
 } // namespace
 
 LRESULT CALLBACK edit_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_SETFONT || message == WM_GETFONT)
+        return answer_font_message(state_of(hwnd).font, hwnd, message, wparam, lparam);
     switch (message) {
     case WM_CREATE:
         state_of(hwnd);
         return 0;
-    case WM_SETFONT:
-        state_of(hwnd).font = reinterpret_cast<HFONT>(wparam);
-        if (LOWORD(static_cast<DWORD_PTR>(lparam))) InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(state_of(hwnd).font);
     case WM_SETTEXT: {
         const LRESULT r = DefWindowProcA(hwnd, message, wparam, lparam);
         EditState& s = state_of(hwnd);

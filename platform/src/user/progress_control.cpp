@@ -11,9 +11,7 @@ namespace plat::user {
 namespace {
 
 ProgressState& state_of(HWND hwnd) {
-    Window* w = find_window(hwnd);
-    if (!w->data) w->data = std::make_unique<ProgressState>();
-    return static_cast<ProgressState&>(*w->data);
+    return class_data<ProgressState>(hwnd);
 }
 
 LRESULT set_pos(HWND hwnd, long long pos) {

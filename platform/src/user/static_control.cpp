@@ -13,9 +13,7 @@ struct StaticState : ClassData {
 };
 
 StaticState& state_of(HWND hwnd) {
-    Window* w = find_window(hwnd);
-    if (!w->data) w->data = std::make_unique<StaticState>();
-    return static_cast<StaticState&>(*w->data);
+    return class_data<StaticState>(hwnd);
 }
 
 DWORD type_of(HWND hwnd) {
@@ -87,16 +85,12 @@ void note_text_set(HWND hwnd) {
 } // namespace
 
 LRESULT CALLBACK static_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_SETFONT || message == WM_GETFONT)
+        return answer_font_message(state_of(hwnd).font, hwnd, message, wparam, lparam);
     switch (message) {
     case WM_CREATE:
         state_of(hwnd);
         return 0;
-    case WM_SETFONT:
-        state_of(hwnd).font = reinterpret_cast<HFONT>(wparam);
-        if (LOWORD(static_cast<DWORD_PTR>(lparam))) InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(state_of(hwnd).font);
     case WM_SETTEXT: {
         const LRESULT r = DefWindowProcA(hwnd, message, wparam, lparam);
         note_text_set(hwnd);

@@ -57,6 +57,13 @@ struct Window {
 // Structure (creation, destruction, parent links) is guarded by one lock; a window's
 // other state belongs to its thread.
 Window* find_window(HWND hwnd);
+
+// The class data of a built-in control's window, made on first use.
+template <class Data> Data& class_data(HWND hwnd) {
+    Window& w = *find_window(hwnd);
+    if (!w.data) w.data = std::make_unique<Data>();
+    return static_cast<Data&>(*w.data);
+}
 // The thread that owns a window, 0 for none; safe from any thread.
 DWORD owner_thread_of(HWND hwnd);
 Window& create_window_object(DWORD thread);
