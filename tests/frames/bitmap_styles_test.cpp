@@ -5,7 +5,6 @@
 namespace {
 
 constexpr COLORREF kParent = RGB(203, 208, 222);
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
 // Picture pixel (x, y): a colour that names its column and row.
 COLORREF PictureColor(int x, int y) {

@@ -7,7 +7,6 @@ namespace {
 constexpr COLORREF kParent = RGB(203, 208, 222);
 constexpr COLORREF kFill = RGB(228, 231, 238);
 constexpr COLORREF kFrameGrey = RGB(220, 220, 220);
-constexpr COLORREF kRed = RGB(255, 0, 0);
 
 class FlatStyles : public testing::Test {
 protected:

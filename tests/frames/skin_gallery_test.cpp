@@ -14,7 +14,6 @@
 namespace {
 
 constexpr COLORREF kDialog = RGB(203, 208, 222);
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
 // Paints as a child control at `rect` is painted: its own origin, clipped to its area.
 template <class Paint> void AsControl(HDC dc, const RECT& rect, Paint&& paint) {

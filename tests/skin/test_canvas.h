@@ -1,31 +1,15 @@
-// A memory device context over a bitmap of a given size, filled with one colour, with pixel
-// reads for the painters' tests.
+// The memory canvas of the drawing-layer tests, with pixel reads by GetPixel for the painters'
+// tests, which compare exact colours rather than pictures of a legend.
 #pragma once
 
-#include "win32/gdi.h"
+#include "platform/gdi/canvas.h"
 
 #include <vector>
 
-class TestCanvas {
+class TestCanvas : public Canvas {
 public:
-    TestCanvas(int width, int height, COLORREF background)
-        : dc(CreateCompatibleDC(nullptr)), bitmap(CreateCompatibleBitmap(dc, width, height)),
-          m_old(SelectObject(dc, bitmap)), m_width(width), m_height(height) {
-        Fill({0, 0, width, height}, background);
-    }
-    ~TestCanvas() {
-        SelectObject(dc, m_old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    TestCanvas(const TestCanvas&) = delete;
-    TestCanvas& operator=(const TestCanvas&) = delete;
+    TestCanvas(int width, int height, COLORREF background) : Canvas(width, height, background) {}
 
-    void Fill(RECT r, COLORREF color) {
-        HBRUSH brush = CreateSolidBrush(color);
-        FillRect(dc, &r, brush);
-        DeleteObject(brush);
-    }
     COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
 
     // Every pixel of the rectangle, row by row.
@@ -42,13 +26,4 @@ public:
             n += c == color;
         return n;
     }
-    int width() const { return m_width; }
-    int height() const { return m_height; }
-
-    HDC dc;
-    HBITMAP bitmap;
-
-private:
-    HGDIOBJ m_old;
-    int m_width, m_height;
 };

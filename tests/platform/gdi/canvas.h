@@ -65,6 +65,9 @@ public:
         return out;
     }
 
+    int width() const { return width_; }
+    int height() const { return height_; }
+
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
 
