@@ -1,5 +1,6 @@
 #include "tests/support/scripted_http_server.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -17,8 +18,12 @@ std::string HttpResponse(int status, const std::string& reason, const std::strin
            "Connection: close\r\n\r\n" + body;
 }
 
-ScriptedHttpServer::ScriptedHttpServer(const std::string& address, std::vector<ScriptStep> script)
-    : m_address(address), m_script(std::move(script)) {
+ScriptedHttpServer::ScriptedHttpServer(const std::string& address, Script script)
+    : ScriptedHttpServer(address, std::vector<Script>{std::move(script)}) {}
+
+ScriptedHttpServer::ScriptedHttpServer(const std::string& address, std::vector<Script> scripts)
+    : m_address(address), m_scripts(std::move(scripts)) {
+    if (m_scripts.empty()) m_scripts.emplace_back();
     m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     m_stopEvent = eventfd(0, EFD_CLOEXEC);
     sockaddr_in a{};
@@ -66,11 +71,12 @@ void ScriptedHttpServer::Accept() {
         int connection = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0) continue;
         std::lock_guard lock(m_mutex);
-        m_connections.emplace_back([this, connection] { Serve(connection); });
+        const Script& script = m_scripts[std::min(m_connections.size(), m_scripts.size() - 1)];
+        m_connections.emplace_back([this, connection, &script] { Serve(connection, script); });
     }
 }
 
-void ScriptedHttpServer::Serve(int connection) {
+void ScriptedHttpServer::Serve(int connection, const Script& script) {
     std::string head;
     char chunk[4096];
     while (head.find("\r\n\r\n") == std::string::npos) {
@@ -84,7 +90,7 @@ void ScriptedHttpServer::Serve(int connection) {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(head.substr(0, head.find("\r\n\r\n")));
     }
-    for (const ScriptStep& step : m_script) {
+    for (const ScriptStep& step : script) {
         switch (step.kind) {
         case ScriptStep::Kind::send:
             for (std::size_t sent = 0; sent < step.bytes.size();) {

@@ -1,6 +1,7 @@
 // An HTTP server of our own for what a real server cannot be made to do on cue: it records each
-// request as it arrived on the wire and answers every connection by playing a script of sends,
-// pauses, a hang (until the server is destroyed) and an abrupt close.
+// request as it arrived on the wire and answers each connection by playing a script of sends,
+// pauses, a hang (until the server is destroyed) and an abrupt close. A test that makes several
+// requests one after another can give each connection a script of its own.
 #pragma once
 
 #include <atomic>
@@ -24,14 +25,20 @@ struct ScriptStep {
     static ScriptStep Reset() { return {Kind::reset, "", 0}; }
 };
 
+using Script = std::vector<ScriptStep>;
+
 // A whole response: status line, Content-Length and the body.
 std::string HttpResponse(int status, const std::string& reason, const std::string& body,
                          const std::string& extraHeaders = "");
 
 class ScriptedHttpServer {
 public:
-    // Listens on address:0; the connection closes after the last step.
-    ScriptedHttpServer(const std::string& address, std::vector<ScriptStep> script);
+    // Listens on address:0; every connection plays script and closes after its last step.
+    ScriptedHttpServer(const std::string& address, Script script);
+    // The n-th connection (counted from 0 in the order they arrive) plays scripts[n];
+    // connections past the end play the last script again (with no script at all, each
+    // connection closes unanswered).
+    ScriptedHttpServer(const std::string& address, std::vector<Script> scripts);
     ~ScriptedHttpServer();
     ScriptedHttpServer(const ScriptedHttpServer&) = delete;
     ScriptedHttpServer& operator=(const ScriptedHttpServer&) = delete;
@@ -43,11 +50,11 @@ public:
 
 private:
     void Accept();
-    void Serve(int connection);
+    void Serve(int connection, const Script& script);
     bool WaitForStop(int ms); // true when the server is stopping
 
     std::string m_address;
-    std::vector<ScriptStep> m_script;
+    std::vector<Script> m_scripts;
     int m_listener = -1;
     int m_stopEvent = -1;
     int m_port = 0;

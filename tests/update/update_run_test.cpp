@@ -1,16 +1,19 @@
-#include "tests/update/counting_http_server.h"
 #include "tests/update/update_run_fixture.h"
 
 #include "tests/support/nginx_server.h"
 #include "tests/support/scripted_http_server.h"
+#include "win32/wininet.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace tlg_test {
 namespace {
 
-using tlg::test::CountingHttpServer;
 using tlg::test::HttpResponse;
+using tlg::test::Script;
+using tlg::test::ScriptedHttpServer;
+using tlg::test::ScriptStep;
 
 const std::string kErrorUpdating = "Error: Error updating TovoLiteGuard";
 const std::string kErrorConnecting = "Error: Unable do connect the update server";
@@ -69,46 +72,70 @@ TEST_F(UpdateRunTest, BringsChangedAndMissingFilesInStepAndLeavesTheRestAlone) {
     EXPECT_NE(ReadText("TovoLiteGuard.cfg").find("ProxyPort=0"), std::string::npos);
 }
 
+// The object paths asked for, in the order the requests came.
+std::vector<std::string> RequestedPaths(ScriptedHttpServer& server) {
+    std::vector<std::string> paths;
+    for (const std::string& head : server.Requests()) {
+        const std::size_t start = head.find(' ') + 1;
+        paths.push_back(head.substr(start, head.find(' ', start) - start));
+    }
+    return paths;
+}
+
+// A response whose head promises the whole body but whose connection ends after part of it.
+Script CutShort(const std::string& body, ScriptStep end) {
+    const std::string whole = HttpResponse(200, "OK", body);
+    return {ScriptStep::Send(whole.substr(0, whole.size() - body.size() / 2)),
+            ScriptStep::Pause(20), std::move(end)};
+}
+
+Script Answer(const std::string& body) {
+    return {ScriptStep::Send(HttpResponse(200, "OK", body))};
+}
+
+// Shortens how long a transfer waits for data, so that a server that hangs costs little.
+class ShortReceiveTimeout {
+public:
+    explicit ShortReceiveTimeout(DWORD ms) { Set(ms); }
+    ~ShortReceiveTimeout() { Set(60000); }
+
+private:
+    static void Set(DWORD ms) {
+        InternetSetOptionA(nullptr, INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms);
+    }
+};
+
 TEST_F(UpdateRunTest, RetriesEachFileUpToEightTimes) {
+    const ShortReceiveTimeout timeout(400);
     const std::string good = Bytes('g', 4000);
     const std::string other = Bytes('o', 10);
     const std::string manifest = ManifestLine("first.dll", good) +
                                  ManifestLine("second.dll", good) + ManifestLine("third.dll", good);
     // first.dll fails seven times in the ways a try can fail, then arrives; second.dll never
-    // arrives whole.
-    CountingHttpServer server("127.0.0.42", [&](const std::string& path, int count) -> std::string {
-        if (path == "/x/tlgrep.ini") return HttpResponse(200, "OK", manifest);
-        if (path == "/x/first.dll") {
-            switch (count) {
-            case 1:
-                return HttpResponse(404, "Not Found", "<html>gone</html>");
-            case 2:
-                return ""; // closed without answer
-            case 3:
-                return HttpResponse(200, "OK", good).substr(0, 2000); // cut short
-            case 4:
-                return HttpResponse(200, "OK", good + "x"); // wrong checksum
-            case 5:
-            case 6:
-            case 7:
-                return HttpResponse(200, "OK", other);
-            default:
-                return HttpResponse(200, "OK", good);
-            }
-        }
-        if (path == "/x/second.dll") return HttpResponse(200, "OK", other);
-        return HttpResponse(200, "OK", good);
-    });
+    // arrives whole (the last script repeats).
+    ScriptedHttpServer server(
+        "127.0.0.42", std::vector<Script>{
+                          Answer(manifest),
+                          {ScriptStep::Send(HttpResponse(404, "Not Found", "<html>gone</html>"))},
+                          Script{}, // closed without an answer
+                          CutShort(good, ScriptStep::Send("")),
+                          CutShort(good, ScriptStep::Reset()),
+                          CutShort(good, ScriptStep::Hang()), // until the time-out
+                          Answer(good + "x"),                 // wrong checksum
+                          Answer(other),
+                          Answer(good),
+                          Answer(other),
+                      });
     AnswerWith("127.0.0.43", "http://" + server.HostPort() + "/x");
 
     RunOnWorker();
     EXPECT_EQ(ReadText("first.dll"), good);
     EXPECT_FALSE(fs::exists("second.dll"));
     EXPECT_FALSE(fs::exists("third.dll"));
-    const auto requests = server.Requests();
-    EXPECT_EQ(requests.at("/x/first.dll"), 8);
-    EXPECT_EQ(requests.at("/x/second.dll"), 8);
-    EXPECT_FALSE(requests.contains("/x/third.dll")) << "the rest of the manifest is skipped";
+    std::vector<std::string> expected = {"/x/tlgrep.ini"};
+    expected.insert(expected.end(), 8, "/x/first.dll");
+    expected.insert(expected.end(), 8, "/x/second.dll");
+    EXPECT_EQ(RequestedPaths(server), expected) << "the rest of the manifest is skipped";
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{kErrorConnecting});
 }
 
@@ -117,18 +144,20 @@ TEST_F(UpdateRunTest, AProgramBodyShorterThan1000BytesIsNeverTheFile) {
         plat::ui::clear_message_box_calls();
         fs::remove("Setup.EXE");
         const std::string body = Bytes('e', size);
-        CountingHttpServer server("127.0.0.44", [&](const std::string& path, int) {
-            return HttpResponse(200, "OK",
-                                path == "/x/tlgrep.ini" ? ManifestLine("Setup.EXE", body) : body);
-        });
+        ScriptedHttpServer server("127.0.0.44", std::vector<Script>{
+                                                    Answer(ManifestLine("Setup.EXE", body)),
+                                                    Answer(body),
+                                                });
         AnswerWith("127.0.0.45", "http://" + server.HostPort() + "/x");
         RunOnWorker();
+        const std::vector<std::string> paths = RequestedPaths(server);
         if (size == 999) {
             EXPECT_FALSE(fs::exists("Setup.EXE"));
-            EXPECT_EQ(server.Requests().at("/x/Setup.EXE"), 8);
+            EXPECT_EQ(std::count(paths.begin(), paths.end(), "/x/Setup.EXE"), 8);
             EXPECT_EQ(MessageTexts(), std::vector<std::string>{kErrorConnecting});
         } else {
             EXPECT_EQ(ReadText("Setup.EXE"), body);
+            EXPECT_EQ(std::count(paths.begin(), paths.end(), "/x/Setup.EXE"), 1);
             EXPECT_TRUE(MessageTexts().empty());
         }
         locator_.reset();
@@ -136,37 +165,43 @@ TEST_F(UpdateRunTest, AProgramBodyShorterThan1000BytesIsNeverTheFile) {
 }
 
 TEST_F(UpdateRunTest, EndsQuietlyOrWithOneMessageWhenThereIsNoManifestToWorkThrough) {
-    CountingHttpServer server("127.0.0.46", [](const std::string& path, int) {
-        return path == "/empty/tlgrep.ini" ? HttpResponse(200, "OK", "") : std::string();
-    });
     // The run-time check would ask this server if it ran.
-    CountingHttpServer runtime("127.0.0.47", [](const std::string&, int) { return std::string(); });
+    ScriptedHttpServer runtime("127.0.0.47", Script{});
     SetRuntimeInstallerSettings({runtime.HostPort(), {}});
     WriteRegistryString(HKEY_CURRENT_USER, "Software\\TovoNet\\TovoLiteGuard", "VCREDIST", "no");
     ::setenv("SystemRoot", "C:\\nowhere", 1);
     WriteText("keep.dll", "keep");
+    // A manifest whose first line is whole but whose connection breaks before its end.
+    const std::string broken = ManifestLine("keep.dll", "new!") + std::string(500, '#');
 
     struct Case {
-        std::string url;
+        const char* name;
+        std::string url; // "" for the scripted server
+        Script script;
         std::vector<std::string> messages;
         bool runtimeChecked;
     };
     const Case cases[] = {
-        {"http://127.0.0.1/x/", {}, false},                   // "no update"
-        {"http://" + server.HostPort() + "/empty", {}, true}, // an empty manifest
-        {"http://127.0.0.48:9/x", {kErrorUpdating}, true},    // nothing listens there
-        {"http://" + server.HostPort() + "/closed", {kErrorUpdating}, true},
+        {"no update", "http://127.0.0.1/x/", {}, {}, false},
+        {"empty manifest", "", Answer(""), {}, true},
+        {"nothing listens", "http://127.0.0.48:9/x", {}, {kErrorUpdating}, true},
+        {"closed without an answer", "", {}, {kErrorUpdating}, true},
+        {"reset within the manifest",
+         "",
+         CutShort(broken, ScriptStep::Reset()),
+         {kErrorUpdating},
+         true},
     };
     for (const Case& c : cases) {
         plat::ui::clear_message_box_calls();
         g_UpdateProgress.bFinished = 0;
-        const int before = runtime.Requests().size() ? runtime.Requests().begin()->second : 0;
-        AnswerWith("127.0.0.49", c.url);
+        ScriptedHttpServer server("127.0.0.46", c.script);
+        const std::size_t before = runtime.Requests().size();
+        AnswerWith("127.0.0.49", c.url.empty() ? "http://" + server.HostPort() + "/x" : c.url);
         RunOnWorker();
-        EXPECT_EQ(MessageTexts(), c.messages) << c.url;
-        const int after = runtime.Requests().size() ? runtime.Requests().begin()->second : 0;
-        EXPECT_EQ(after - before, c.runtimeChecked ? 1 : 0) << c.url;
-        EXPECT_EQ(ReadText("keep.dll"), "keep");
+        EXPECT_EQ(MessageTexts(), c.messages) << c.name;
+        EXPECT_EQ(runtime.Requests().size() - before, c.runtimeChecked ? 1u : 0u) << c.name;
+        EXPECT_EQ(ReadText("keep.dll"), "keep") << c.name;
         locator_.reset();
     }
     ::unsetenv("SystemRoot");
