@@ -35,13 +35,13 @@ std::string folder_of(const std::string& name) {
     return folder.empty() || is_drive(folder) ? name.substr(0, last + 1) : folder;
 }
 
-// Writes every byte and makes it durable; true only when all of it got to the disk.
+// Writes every byte into the new, empty temporary file; true only when all of them went in.
+// The file is not flushed to the disk here: see WriteWholeFile.
 bool fill_file(const char* name, const void* data, int length) {
-    const int fd = _open(name, _O_WRONLY | _O_TRUNC | _O_BINARY);
+    const int fd = _open(name, _O_WRONLY | _O_BINARY);
     if (fd == -1) return false;
     const bool written = length == 0 || _write(fd, data, static_cast<unsigned>(length)) == length;
-    const bool durable = written && _commit(fd) == 0;
-    return _close(fd) == 0 && durable;
+    return _close(fd) == 0 && written;
 }
 
 // Gives temp the name target, over a read-only target too. When that fails, the target keeps
@@ -52,7 +52,7 @@ bool take_name(const char* temp, const char* target) {
                            !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
                            (attributes & FILE_ATTRIBUTE_READONLY);
     if (read_only) _chmod(target, _S_IREAD | _S_IWRITE);
-    if (MoveFileExA(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    if (MoveFileExA(temp, target, MOVEFILE_REPLACE_EXISTING)) return true;
     if (read_only) _chmod(target, _S_IREAD);
     return false;
 }
@@ -84,7 +84,11 @@ int WriteWholeFile(const char* name, const void* data, int length) {
     if (!folder.empty()) CreateFolderPath(folder.c_str());
 
     // The bytes go to a new file beside the target, which then takes the target's name in one
-    // step: whatever stops us, the target holds its old content or the new one, whole.
+    // step: however the process ends, the target holds its old content or the new one, whole.
+    // Neither step waits for the disk: two flushes per file cost more than fetching the file.
+    // A power cut may still leave a new file short (ext4 and its kind flush a file that
+    // replaces another by rename), and the next update fetches every file whose size or
+    // checksum is off.
     char temp[MAX_PATH];
     if (!GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "tlg", 0, temp)) return 0;
     if (fill_file(temp, data, length) && take_name(temp, name)) return 1;

@@ -23,6 +23,39 @@ void global_init() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Open connections and resolved names outlive a transfer, as they do in WinINet: every transfer
+// of the process draws on one cache, so the next request to the same server goes out on the
+// connection the last one left open. The cache lives until the process ends.
+class ConnectionCache {
+public:
+    ConnectionCache() : m_share(curl_share_init()) {
+        if (!m_share) return;
+        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &ConnectionCache::lock);
+        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &ConnectionCache::unlock);
+        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
+
+    CURLSH* share() const { return m_share; }
+
+private:
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+        static_cast<ConnectionCache*>(self)->m_locks[data].lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* self) {
+        static_cast<ConnectionCache*>(self)->m_locks[data].unlock();
+    }
+
+    CURLSH* m_share;
+    std::mutex m_locks[CURL_LOCK_DATA_LAST];
+};
+
+CURLSH* connection_cache() {
+    static ConnectionCache* cache = new ConnectionCache; // never destroyed: see above
+    return cache->share();
+}
+
 HttpError error_from_curl(CURLcode code) {
     switch (code) {
     case CURLE_OK:
@@ -178,6 +211,7 @@ bool HttpTransfer::start(const HttpRequestOptions& options, HttpError& error) {
     s.receive_timeout_ms = options.timeouts.receive_ms;
 
     CURL* e = s.easy;
+    if (CURLSH* share = connection_cache()) curl_easy_setopt(e, CURLOPT_SHARE, share);
     curl_easy_setopt(e, CURLOPT_URL, options.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
