@@ -1,9 +1,18 @@
-# tlg_add_layer(NAME DIR [DEPS ...])
-# Builds every .cpp below DIR into the static library tlg_NAME. A layer whose folder holds no
-# source yet is an interface library, so the layers above can name it from the start.
+# tlg_add_layer(NAME [SOURCES file...] [EXCLUDE file...] [DEPS lib...])
+# Builds the static library tlg_NAME from SOURCES, or else from every .cpp below the calling
+# folder but those named in EXCLUDE (a piece that the folder's neighbours build on and that
+# therefore is a library of its own). A layer without a source is an interface library, so the
+# layers above can name it from the start.
 function(tlg_add_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPS;INCLUDE" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "SOURCES;EXCLUDE;DEPS" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+      list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+    endforeach()
+  endif()
   if(sources)
     add_library(tlg_${name} STATIC ${sources})
     target_include_directories(tlg_${name} PUBLIC ${CMAKE_SOURCE_DIR})
