@@ -9,6 +9,12 @@ namespace {
 
 constexpr DWORD kReadPiece = 100;
 
+// A large body lands in memory the cache has not seen, 100 bytes at a time; each piece would
+// wait for its lines to be fetched. Asking for the lines this far ahead, two per piece (a piece
+// spans up to two), lets the fetches overlap the reads.
+constexpr int kPrefetchAhead = 1024;
+constexpr int kCacheLine = 64;
+
 // "%i:%i" without the cost of a format parse: the text is rewritten before every read.
 void PublishProgress(SharedText& target, int received, int displayTotal) {
     char text[32];
@@ -90,6 +96,10 @@ int TransferRequest::Transfer(const char* agent, char* buffer, int capacity, int
         char probe;
         char* target = room > 0 ? buffer + received : &probe;
         DWORD piece = room > 0 ? (room < static_cast<int>(kReadPiece) ? room : kReadPiece) : 1;
+        if (room > kPrefetchAhead + kCacheLine) {
+            __builtin_prefetch(buffer + received + kPrefetchAhead, 1);
+            __builtin_prefetch(buffer + received + kPrefetchAhead + kCacheLine, 1);
+        }
         DWORD read = 0;
         if (!InternetReadFile(h.request, target, piece, &read)) return 0;
         if (read == 0) break;
