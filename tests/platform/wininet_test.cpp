@@ -148,6 +148,23 @@ TEST(WinInet, RedirectIsFollowed) {
     EXPECT_EQ(received, "moved body");
 }
 
+// As in WinINet, a connection outlives the handles: the next request to the same server, made
+// after every handle of the first was closed, goes out on the connection the first one left
+// open.
+TEST(WinInet, NextRequestToTheServerReusesTheOpenConnection) {
+    ScriptedHttpServer server(kAddress, {ScriptStep::Send(tlg::test::KeepAliveResponse("one")),
+                                         ScriptStep::AwaitRequest(),
+                                         ScriptStep::Send(HttpResponse(200, "OK", "two"))});
+    for (const char* body : {"one", "two"}) {
+        Get get(server.HostPort());
+        std::string received;
+        get.ReadAll(100, received);
+        EXPECT_EQ(received, body);
+    }
+    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(server.Connections(), 1u);
+}
+
 TEST(WinInet, LostConnectionInTheBodyFailsTheRead) {
     for (ScriptStep end : {ScriptStep::Reset(), ScriptStep::Send("")}) {
         ScriptedHttpServer server(

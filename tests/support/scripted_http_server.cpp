@@ -18,6 +18,10 @@ std::string HttpResponse(int status, const std::string& reason, const std::strin
            "Connection: close\r\n\r\n" + body;
 }
 
+std::string KeepAliveResponse(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 ScriptedHttpServer::ScriptedHttpServer(const std::string& address, Script script)
     : ScriptedHttpServer(address, std::vector<Script>{std::move(script)}) {}
 
@@ -58,6 +62,11 @@ std::vector<std::string> ScriptedHttpServer::Requests() {
     return m_requests;
 }
 
+std::size_t ScriptedHttpServer::Connections() {
+    std::lock_guard lock(m_mutex);
+    return m_connections.size();
+}
+
 bool ScriptedHttpServer::WaitForStop(int ms) {
     pollfd p{m_stopEvent, POLLIN, 0};
     return poll(&p, 1, ms) > 0;
@@ -76,20 +85,30 @@ void ScriptedHttpServer::Accept() {
     }
 }
 
-void ScriptedHttpServer::Serve(int connection, const Script& script) {
+// Requests carry no body, so a request ends with its head.
+bool ScriptedHttpServer::ReadRequest(int connection) {
     std::string head;
     char chunk[4096];
+    bool open = true;
     while (head.find("\r\n\r\n") == std::string::npos) {
         pollfd p[2] = {{connection, POLLIN, 0}, {m_stopEvent, POLLIN, 0}};
-        if (poll(p, 2, -1) < 0 || p[1].revents) break;
-        ssize_t n = recv(connection, chunk, sizeof chunk, 0);
-        if (n <= 0) break;
+        ssize_t n = 0;
+        if (poll(p, 2, -1) < 0 || p[1].revents ||
+            (n = recv(connection, chunk, sizeof chunk, 0)) <= 0) {
+            open = false;
+            break;
+        }
         head.append(chunk, static_cast<std::size_t>(n));
     }
-    {
+    if (!head.empty()) {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(head.substr(0, head.find("\r\n\r\n")));
     }
+    return open;
+}
+
+void ScriptedHttpServer::Serve(int connection, const Script& script) {
+    ReadRequest(connection);
     for (const ScriptStep& step : script) {
         switch (step.kind) {
         case ScriptStep::Kind::send:
@@ -111,6 +130,9 @@ void ScriptedHttpServer::Serve(int connection, const Script& script) {
             setsockopt(connection, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
             goto done;
         }
+        case ScriptStep::Kind::await_request:
+            if (!ReadRequest(connection)) goto done;
+            break;
         }
     }
 done:

@@ -1,7 +1,8 @@
 // An HTTP server of our own for what a real server cannot be made to do on cue: it records each
 // request as it arrived on the wire and answers each connection by playing a script of sends,
-// pauses, a hang (until the server is destroyed) and an abrupt close. A test that makes several
-// requests one after another can give each connection a script of its own.
+// pauses, a hang (until the server is destroyed), an abrupt close and a wait for the next request
+// on the same connection. A test that makes several requests one after another can give each
+// connection a script of its own.
 #pragma once
 
 #include <atomic>
@@ -13,7 +14,7 @@
 namespace tlg::test {
 
 struct ScriptStep {
-    enum class Kind { send, pause, hang, reset };
+    enum class Kind { send, pause, hang, reset, await_request };
     Kind kind;
     std::string bytes;
     int ms = 0;
@@ -23,13 +24,18 @@ struct ScriptStep {
     static ScriptStep Hang() { return {Kind::hang, "", 0}; }
     // Closes the connection with a reset instead of an orderly end.
     static ScriptStep Reset() { return {Kind::reset, "", 0}; }
+    // Reads and records the client's next request on this connection.
+    static ScriptStep AwaitRequest() { return {Kind::await_request, "", 0}; }
 };
 
 using Script = std::vector<ScriptStep>;
 
-// A whole response: status line, Content-Length and the body.
+// A whole response: status line, Content-Length and the body; it tells the client that the
+// connection closes after it.
 std::string HttpResponse(int status, const std::string& reason, const std::string& body,
                          const std::string& extraHeaders = "");
+// A 200 response after which the connection stays open for the next request.
+std::string KeepAliveResponse(const std::string& body);
 
 class ScriptedHttpServer {
 public:
@@ -47,11 +53,14 @@ public:
     std::string HostPort() const;
     // Request heads as received (request line and headers, up to the blank line).
     std::vector<std::string> Requests();
+    // How many connections were accepted so far.
+    std::size_t Connections();
 
 private:
     void Accept();
     void Serve(int connection, const Script& script);
-    bool WaitForStop(int ms); // true when the server is stopping
+    bool ReadRequest(int connection); // false when the client or the server went away
+    bool WaitForStop(int ms);         // true when the server is stopping
 
     std::string m_address;
     std::vector<Script> m_scripts;
