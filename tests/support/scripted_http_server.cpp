@@ -89,22 +89,19 @@ void ScriptedHttpServer::Accept() {
 bool ScriptedHttpServer::ReadRequest(int connection) {
     std::string head;
     char chunk[4096];
-    bool open = true;
     while (head.find("\r\n\r\n") == std::string::npos) {
         pollfd p[2] = {{connection, POLLIN, 0}, {m_stopEvent, POLLIN, 0}};
-        ssize_t n = 0;
-        if (poll(p, 2, -1) < 0 || p[1].revents ||
-            (n = recv(connection, chunk, sizeof chunk, 0)) <= 0) {
-            open = false;
-            break;
-        }
+        if (poll(p, 2, -1) < 0 || p[1].revents) break;
+        const ssize_t n = recv(connection, chunk, sizeof chunk, 0);
+        if (n <= 0) break;
         head.append(chunk, static_cast<std::size_t>(n));
     }
+    const std::size_t end = head.find("\r\n\r\n");
     if (!head.empty()) {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back(head.substr(0, head.find("\r\n\r\n")));
+        m_requests.push_back(head.substr(0, end));
     }
-    return open;
+    return end != std::string::npos;
 }
 
 void ScriptedHttpServer::Serve(int connection, const Script& script) {
