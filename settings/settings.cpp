@@ -1,7 +1,7 @@
 #include "settings/settings.h"
 
 #include "settings/config_keys.h"
-#include "update/file_access.h"
+#include "files/file_access.h"
 #include "win32/environment.h"
 
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "update/entry_check.h"
 
 #include "update/checksum.h"
-#include "update/file_access.h"
+#include "files/file_access.h"
 
 int IsEntryCurrent(const ManifestEntry& entry) {
     char* data = nullptr;

@@ -1,10 +1,10 @@
 #include "update/runtime_check.h"
 
-#include "app/launcher.h"
+#include "launcher/launcher.h"
 #include "catalog/message_catalog.h"
 #include "settings/install_folder.h"
 #include "settings/settings.h"
-#include "update/file_access.h"
+#include "files/file_access.h"
 #include "update/progress.h"
 #include "update/proxy_copy.h"
 #include "update/sha256.h"

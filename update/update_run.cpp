@@ -4,7 +4,7 @@
 #include "settings/settings.h"
 #include "update/checksum.h"
 #include "update/entry_check.h"
-#include "update/file_access.h"
+#include "files/file_access.h"
 #include "update/locator.h"
 #include "update/manifest.h"
 #include "update/manifest_name.h"

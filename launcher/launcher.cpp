@@ -1,4 +1,4 @@
-#include "app/launcher.h"
+#include "launcher/launcher.h"
 
 #include "win32/shell.h"
 #include "win32/synch.h"

@@ -1,4 +1,4 @@
-#include "app/launcher.h"
+#include "launcher/launcher.h"
 
 #include "support/scratch_folder.h"
 #include "user/message_box_log.h"

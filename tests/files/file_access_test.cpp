@@ -1,4 +1,4 @@
-#include "update/file_access.h"
+#include "files/file_access.h"
 
 #include "support/permission_rules.h"
 #include "support/scratch_folder.h"

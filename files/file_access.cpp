@@ -1,4 +1,4 @@
-#include "update/file_access.h"
+#include "files/file_access.h"
 
 #include "win32/crt.h"
 #include "win32/files.h"
