@@ -2,8 +2,8 @@
 // whole 640x234 dialog, and the idle load of an open dialog with a 100 ms timer. Yardsticks
 // measured in the same run: filling the same area once through a window device context, and
 // a bare 100 ms thread timer with no window.
-#include "user/display.h"
-#include "user/headless_display.h"
+#include "user/display/display.h"
+#include "user/display/headless_display.h"
 #include "win32/dialog.h"
 
 #include <benchmark/benchmark.h>

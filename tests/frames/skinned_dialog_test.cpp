@@ -5,8 +5,8 @@
 #include "frames/static_frame_like_web.h"
 #include "skin/my_dialog.h"
 #include "skin/my_progress_ctrl.h"
-#include "user/display.h"
-#include "user/headless_display.h"
+#include "user/display/display.h"
+#include "user/display/headless_display.h"
 #include "user/input.h"
 
 #include <gtest/gtest.h>

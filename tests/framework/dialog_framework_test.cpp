@@ -1,9 +1,9 @@
 #include "framework/afxwin.h"
-#include "user/display.h"
-#include "user/headless_display.h"
+#include "user/display/display.h"
+#include "user/display/headless_display.h"
+#include "user/display/message_box_log.h"
+#include "user/display/message_box_window.h"
 #include "user/input.h"
-#include "user/message_box_log.h"
-#include "user/message_box_window.h"
 #include "user/window.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "launcher/launcher.h"
 
 #include "support/scratch_folder.h"
-#include "user/message_box_log.h"
+#include "user/display/message_box_log.h"
 #include "win32/user.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "user/message_box_log.h"
+#include "user/display/message_box_log.h"
 #include "win32/message_box.h"
 #include "win32/version.h"
 

@@ -11,7 +11,7 @@
 #include "update/progress.h"
 #include "update/runtime_check.h"
 #include "update/update_run.h"
-#include "user/message_box_log.h"
+#include "user/display/message_box_log.h"
 
 #include "tests/support/locator_service.h"
 

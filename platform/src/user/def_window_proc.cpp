@@ -1,5 +1,5 @@
 // What a window does with a message its procedure passes on.
-#include "user/display.h"
+#include "user/display/display.h"
 #include "user/window.h"
 #include "user/window_class.h"
 #include "win32/paint.h"

@@ -1,6 +1,6 @@
 // Dialogs from templates: creation, the modal loop, EndDialog.
 #include "user/dialog_state.h"
-#include "user/display.h"
+#include "user/display/display.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "user/painting.h"
 
 #include "gdi/window_dc.h"
-#include "user/display.h"
+#include "user/display/display.h"
 #include "win32/paint.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // System colours and metrics: one fixed light scheme, and the screen the display reports.
-#include "user/display.h"
+#include "user/display/display.h"
 #include "win32/paint.h"
 
 #include <array>

@@ -1,5 +1,5 @@
 // Creating and destroying windows, the tree, geometry, visibility and window data.
-#include "user/display.h"
+#include "user/display/display.h"
 #include "user/painting.h"
 #include "user/window.h"
 #include "user/window_class.h"

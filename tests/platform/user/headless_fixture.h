@@ -1,8 +1,8 @@
 // Tests of windows run on the headless display and read pixels from back buffers.
 #pragma once
 
-#include "user/display.h"
-#include "user/headless_display.h"
+#include "user/display/display.h"
+#include "user/display/headless_display.h"
 #include "user/window.h"
 #include "win32/dialog.h"
 

@@ -1,8 +1,8 @@
 // The same kind of dialog on a real X display (Xvfb), shown through SDL2: its pixels on the
 // screen, typing with xdotool, Escape ending it.
 #include "gdi/icon.h"
-#include "user/display.h"
-#include "user/sdl_display.h"
+#include "user/display/display.h"
+#include "user/display/sdl_display.h"
 #include "win32/dialog.h"
 
 #include <gtest/gtest.h>

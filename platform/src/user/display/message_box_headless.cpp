@@ -1,5 +1,5 @@
 #include "text/cp1250.h"
-#include "user/message_box_log.h"
+#include "user/display/message_box_log.h"
 #include "win32/message_box.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "user/headless_display.h"
+#include "user/display/headless_display.h"
 
 #include "text/cp1250.h"
-#include "user/progress_state.h"
+#include "user/controls/progress_state.h"
 #include "user/window_class.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "user/sdl_display.h"
+#include "user/display/sdl_display.h"
 
 #include "gdi/icon.h"
 #include "text/cp1250.h"

@@ -1,7 +1,7 @@
 // The progress bar class: range, position, and a plain look (a sunken frame, the filled part
 // in the highlight colour).
-#include "user/control_paint.h"
-#include "user/progress_state.h"
+#include "user/controls/control_paint.h"
+#include "user/controls/progress_state.h"
 #include "user/window_class.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // SDL's keyboard, text, mouse and close events become window messages.
 #pragma once
 
-#include "user/display.h"
+#include "user/display/display.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 // The BUTTON class: push buttons, owner-drawn buttons and group boxes.
-#include "user/control_paint.h"
+#include "user/controls/control_paint.h"
 #include "user/window.h"
 #include "user/window_class.h"
 

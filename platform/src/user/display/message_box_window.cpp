@@ -1,7 +1,7 @@
-#include "user/message_box_window.h"
+#include "user/display/message_box_window.h"
 
-#include "user/display.h"
-#include "user/message_box_log.h"
+#include "user/display/display.h"
+#include "user/display/message_box_log.h"
 #include "user/thread_queue.h"
 #include "user/window.h"
 #include "win32/dialog.h"

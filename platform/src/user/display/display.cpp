@@ -1,9 +1,9 @@
-#include "user/display.h"
+#include "user/display/display.h"
 
-#include "user/headless_display.h"
-#include "user/message_box_log.h"
-#include "user/message_box_window.h"
-#include "user/sdl_display.h"
+#include "user/display/headless_display.h"
+#include "user/display/message_box_log.h"
+#include "user/display/message_box_window.h"
+#include "user/display/sdl_display.h"
 
 #include <cstdlib>
 #include <cstring>

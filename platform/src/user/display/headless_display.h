@@ -3,7 +3,7 @@
 // are echoed as one line.
 #pragma once
 
-#include "user/display.h"
+#include "user/display/display.h"
 
 #include <functional>
 

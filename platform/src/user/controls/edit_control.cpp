@@ -1,6 +1,6 @@
 // The EDIT class, single line: typing, caret and selection, horizontal scrolling
 // (ES_AUTOHSCROLL), hidden characters (ES_PASSWORD).
-#include "user/control_paint.h"
+#include "user/controls/control_paint.h"
 #include "user/window.h"
 #include "user/window_class.h"
 

@@ -1,5 +1,5 @@
 // The STATIC class: text (left, centred, right; wrapped or not) and bitmap pictures.
-#include "user/control_paint.h"
+#include "user/controls/control_paint.h"
 #include "user/window.h"
 #include "user/window_class.h"
 

@@ -1,4 +1,4 @@
-#include "user/control_paint.h"
+#include "user/controls/control_paint.h"
 
 namespace plat::user {
 
