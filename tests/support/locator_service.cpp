@@ -4,9 +4,21 @@
 
 namespace tlg::test {
 
-LocatorService::LocatorService(const std::string& address, const std::string& answer, int port)
-    : m_process(
-          {TLG_LOCATOR_TOOL, "--listen", address + ":" + std::to_string(port), "--url", answer}) {
+namespace {
+
+std::vector<std::string> Arguments(const std::string& address, const std::string& answer,
+                                   int port, bool reusePort) {
+    std::vector<std::string> argv = {TLG_LOCATOR_TOOL, "--listen",
+                                     address + ":" + std::to_string(port), "--url", answer};
+    if (reusePort) argv.push_back("--reuse-port");
+    return argv;
+}
+
+} // namespace
+
+LocatorService::LocatorService(const std::string& address, const std::string& answer, int port,
+                               bool reusePort)
+    : m_process(Arguments(address, answer, port, reusePort)) {
     std::string line = m_process.ReadLine(5000);
     std::size_t colon = line.rfind(':');
     if (line.rfind("listening on ", 0) != 0 || colon == std::string::npos)

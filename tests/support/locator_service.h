@@ -9,8 +9,10 @@ namespace tlg::test {
 
 class LocatorService {
 public:
-    // Listens on address:port (0: a free port) and answers every request with answer.
-    LocatorService(const std::string& address, const std::string& answer, int port = 0);
+    // Listens on address:port (0: a free port) and answers every request with answer; with
+    // reusePort it shares the port with other services that ask for the same.
+    LocatorService(const std::string& address, const std::string& answer, int port = 0,
+                   bool reusePort = false);
 
     int Port() const { return m_port; }
     ChildProcess& Process() { return m_process; }

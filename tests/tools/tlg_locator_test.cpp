@@ -68,6 +68,55 @@ TEST(TlgLocator, ServesManyClientsAtOnce) {
         EXPECT_EQ(answer, "http://many/");
 }
 
+// A burst from one socket, requests mixed with other datagrams (a cut one among them), is
+// taken in batches: every request and nothing else gets its answer.
+TEST(TlgLocator, AnswersEachRequestOfABurstOnce) {
+    tlg::test::LocatorService service(kAddress, "http://burst/");
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(service.Port()));
+    inet_pton(AF_INET, kAddress, &to.sin_addr);
+    ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    const std::string cut(3000, '\x02');
+    send(s, cut.data(), cut.size(), 0);
+    const std::string others[] = {kRequest + "x", "\x02", kRequest.substr(0, 25)};
+    constexpr int kRequests = 60;
+    for (int i = 0; i < kRequests; ++i) {
+        send(s, kRequest.data(), kRequest.size(), 0);
+        const std::string& other = others[i % 3];
+        send(s, other.data(), other.size(), 0);
+    }
+    int answers = 0;
+    pollfd p{s, POLLIN, 0};
+    while (poll(&p, 1, answers < kRequests ? 2000 : 200) > 0) {
+        char buffer[64];
+        ASSERT_EQ(recv(s, buffer, sizeof buffer, 0), 13);
+        ++answers;
+    }
+    close(s);
+    EXPECT_EQ(answers, kRequests);
+}
+
+// With --reuse-port a second service binds the same port and both answer; without it the
+// port stays taken (exit status 1).
+TEST(TlgLocator, SharesItsPortOnlyWhenAsked) {
+    tlg::test::LocatorService first(kAddress, "http://shared/", 0, true);
+    tlg::test::LocatorService second(kAddress, "http://shared/", first.Port(), true);
+    EXPECT_EQ(second.Port(), first.Port());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(Exchange(first.Port(), kRequest, 2000), "http://shared/");
+
+    tlg::test::ChildProcess alone({TLG_LOCATOR_TOOL, "--listen",
+                                   std::string(kAddress) + ":" + std::to_string(first.Port()),
+                                   "--url", "u"},
+                                  "/dev/null");
+    int status = -1;
+    ASSERT_TRUE(alone.Wait(2000, &status));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
 TEST(TlgLocator, StopsCleanlyOnSigterm) {
     tlg::test::LocatorService service(kAddress, "http://x/");
     int status = -1;

@@ -1,5 +1,7 @@
 // tlg-manifest: writes the manifest tlgrep.ini of a release folder.
 //   tlg-manifest [-o FILE] RELEASE_DIR
+// The manual page tlg-manifest(1) describes the command line and is the source of --help.
+#include "help_text.h"
 #include "tools/manifest/release_manifest.h"
 
 #include <cerrno>
@@ -12,15 +14,8 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: tlg-manifest [-o FILE] RELEASE_DIR\n"
-    "Prints the manifest of every regular file below RELEASE_DIR (name;size;checksum lines,\n"
-    "names in Windows-1250 with \"\\\" between folders, sorted, CR LF between lines); a\n"
-    "tlgrep.ini at the top of RELEASE_DIR is left out. Links are followed.\n"
-    "  -o FILE   write the manifest to FILE instead, replacing it in one step\n";
-
 int Usage(const char* problem) {
-    std::fprintf(stderr, "tlg-manifest: %s\n%s", problem, kUsage);
+    std::fprintf(stderr, "tlg-manifest: %s\n%s", problem, kUsageText);
     return 2;
 }
 
@@ -72,7 +67,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
-            std::fputs(kUsage, stdout);
+            std::fputs(kHelpText, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("tlg-manifest %s\n", TLG_VERSION);
             return 0;
         }
         if (arg == "-o") {

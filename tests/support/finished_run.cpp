@@ -1,0 +1,74 @@
+#include "tests/support/finished_run.h"
+
+#include "tests/support/temp_dir.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace tlg::test {
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+FinishedRun RunToEnd(const std::vector<std::string>& argv,
+                     const std::vector<std::string>& environment, const std::string& directory,
+                     bool inheritEnvironment) {
+    TempDir outputs;
+    const std::string out = outputs / "stdout", err = outputs / "stderr";
+    std::vector<std::string> arguments = argv, variables;
+    // An inherited variable that the caller sets again gives way to the caller's value.
+    if (inheritEnvironment)
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string name = NameOf(*entry);
+            bool replaced = false;
+            for (const std::string& given : environment)
+                replaced = replaced || NameOf(given) == name;
+            if (!replaced) variables.emplace_back(*entry);
+        }
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    std::vector<char*> argumentPointers = Pointers(arguments);
+    std::vector<char*> variablePointers = Pointers(variables);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+
+    FinishedRun run;
+    pid_t pid;
+    if (posix_spawn(&pid, argumentPointers[0], &actions, nullptr, argumentPointers.data(),
+                    variablePointers.data()) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = ReadWhole(out);
+    run.err = ReadWhole(err);
+    return run;
+}
+
+} // namespace tlg::test

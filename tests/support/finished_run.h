@@ -1,0 +1,21 @@
+// Runs a program to its end and keeps what it printed: for tests of command-line programs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tlg::test {
+
+struct FinishedRun {
+    int status = -1; // the exit status; -1 when the program did not end by itself
+    std::string out, err;
+};
+
+// Runs argv[0] (a path; no PATH search) with the arguments, standard input from /dev/null,
+// in directory (empty: this one). environment holds NAME=VALUE entries: they replace this
+// process's environment when inheritEnvironment is false, else they are set on top of it.
+FinishedRun RunToEnd(const std::vector<std::string>& argv,
+                     const std::vector<std::string>& environment = {},
+                     const std::string& directory = "", bool inheritEnvironment = true);
+
+} // namespace tlg::test
