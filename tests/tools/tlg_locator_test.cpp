@@ -39,6 +39,10 @@ std::string Exchange(int port, const std::string& datagram, int waitMs = 300) {
 TEST(TlgLocator, AnswersARequestWithTheConfiguredUrl) {
     tlg::test::LocatorService service(kAddress, "http://127.0.0.45/dl/;note");
     EXPECT_EQ(Exchange(service.Port(), kRequest, 2000), "http://127.0.0.45/dl/;note");
+    // The longest URL updaters take, with a note after it that they ignore.
+    const std::string longest = std::string(1013, 'u') + ";" + std::string(1000, 'n');
+    tlg::test::LocatorService generous(kAddress, longest);
+    EXPECT_EQ(Exchange(generous.Port(), kRequest, 2000), longest);
 }
 
 TEST(TlgLocator, IgnoresOtherDatagramsAndKeepsServing) {
@@ -129,7 +133,9 @@ TEST(TlgLocator, RejectsABadCommandLine) {
     for (std::vector<std::string> argv : {std::vector<std::string>{TLG_LOCATOR_TOOL},
                                           {TLG_LOCATOR_TOOL, "--url", "u", "--listen", "nohost:1"},
                                           {TLG_LOCATOR_TOOL, "--url", "u", "--listen", "1.2.3.4:x"},
-                                          {TLG_LOCATOR_TOOL, "--bogus"}}) {
+                                          {TLG_LOCATOR_TOOL, "--bogus"},
+                                          {TLG_LOCATOR_TOOL, "--url", std::string(1014, 'u')},
+                                          {TLG_LOCATOR_TOOL, "--url", std::string(2049, ';')}}) {
         tlg::test::ChildProcess tool(argv, "/dev/null");
         int status = -1;
         ASSERT_TRUE(tool.Wait(2000, &status));

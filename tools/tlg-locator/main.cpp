@@ -24,7 +24,10 @@ namespace {
 
 constexpr char kRequestCode = 2;
 constexpr std::string_view kRequestText = "KnsbCyq:RgtbAqvbYnyou8456";
+// Updaters read an answer of up to 2,048 bytes and take the URL before its first ";" only when
+// it has at most 1,013 bytes; a longer one sends every updater to its built-in URL.
 constexpr std::size_t kMaxAnswer = 2048;
+constexpr std::size_t kMaxUrl = 1013;
 // Datagrams taken and answered per pair of system calls. Under load the receive queue holds
 // many requests; taking them in batches is what keeps the service ahead of a plain
 // receive-and-answer loop, which pays two calls for every request.
@@ -149,6 +152,8 @@ int main(int argc, char** argv) {
     }
     if (!options.have_url) return usage("--url is required");
     if (options.url.size() > kMaxAnswer) return usage("the URL is longer than an answer datagram");
+    if (std::string_view(options.url).substr(0, options.url.find(';')).size() > kMaxUrl)
+        return usage("updaters take no URL longer than 1,013 bytes");
 
     sockaddr_in address;
     if (!parse_listen(options.listen, address))

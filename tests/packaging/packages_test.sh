@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# packages_test.sh BUILD_DIR VERSION
+#
+# Builds the two Debian packages of a build tree, checks them with lintian, unpacks them into
+# a scratch root and runs the programs installed there. Exit status 77 (skipped) when the tree
+# was not configured with the prefix /usr, which packages need.
+set -euo pipefail
+build=$1
+version=$2
+locator_address=127.0.0.38
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+if [[ $prefix != /usr ]]; then
+  echo "packages are built with the prefix /usr; this tree has $prefix"
+  exit 77
+fi
+
+scratch=$(mktemp -d)
+locator_pid=
+cleanup() {
+  [[ -n $locator_pid ]] && kill "$locator_pid" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+echo "== packages"
+cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log"; fail "cpack"; }
+updater=$scratch/out/tovoliteguardupdater_${version}-1_$(dpkg --print-architecture).deb
+vendor=$scratch/out/tovoliteguard-vendor-tools_${version}-1_$(dpkg --print-architecture).deb
+[[ -f $updater && -f $vendor ]] || fail "the packages are not $updater and $vendor"
+
+echo "== lintian"
+# A package's first upload closes no bug report: there is none for a vendor's own package.
+lintian --fail-on error --suppress-tags initial-upload-closes-no-bugs "$updater" "$vendor" ||
+  fail "lintian found errors"
+
+echo "== contents"
+expect_files() {
+  local package=$1
+  shift
+  local listing
+  listing=$(dpkg-deb -c "$package" | awk '{print $6}')
+  for path in "$@"; do
+    grep -qx "\./${path#/}" <<<"$listing" || fail "$(basename "$package") lacks $path"
+  done
+}
+expect_files "$updater" \
+  /usr/bin/tovoliteguardupdater \
+  /usr/lib/tovoliteguard/TovoLiteGuard.cfg \
+  /usr/share/applications/tovoliteguardupdater.desktop \
+  /usr/share/icons/hicolor/16x16/apps/tovoliteguardupdater.png \
+  /usr/share/icons/hicolor/32x32/apps/tovoliteguardupdater.png \
+  /etc/xdg/autostart/tovoliteguardupdater.desktop \
+  /etc/xdg/tovoliteguard/registry/machine.reg \
+  /usr/lib/systemd/user/tovoliteguardupdater.service \
+  /usr/lib/systemd/user/tovoliteguardupdater.timer \
+  /usr/share/man/man1/tovoliteguardupdater.1.gz
+expect_files "$vendor" \
+  /usr/bin/tlg-manifest /usr/bin/tlg-locator \
+  /usr/lib/systemd/system/tlg-locator@.service /etc/default/tlg-locator \
+  /usr/share/man/man1/tlg-manifest.1.gz /usr/share/man/man8/tlg-locator.8.gz
+[[ $(dpkg-deb --ctrl-tarfile "$vendor" | tar -xO ./conffiles) == /etc/default/tlg-locator ]] ||
+  fail "/etc/default/tlg-locator is no conffile"
+
+root=$scratch/root
+dpkg -x "$updater" "$root"
+dpkg -x "$vendor" "$root"
+
+echo "== icons"
+for size in 16 32; do
+  file "$root/usr/share/icons/hicolor/${size}x$size/apps/tovoliteguardupdater.png" |
+    grep -q "PNG image data, $size x $size, 8-bit/color RGBA" || fail "icon of $size pixels"
+done
+
+echo "== desktop entries"
+desktop-file-validate "$root/usr/share/applications/tovoliteguardupdater.desktop" \
+  "$root/etc/xdg/autostart/tovoliteguardupdater.desktop" || fail "desktop entries"
+grep -qx 'Exec=/usr/bin/tovoliteguardupdater /startup' \
+  "$root/etc/xdg/autostart/tovoliteguardupdater.desktop" || fail "the login entry's command"
+
+echo "== systemd units"
+# systemd-analyze checks the programs the units name, so these copies name the scratch root's.
+units=$scratch/units
+mkdir -p "$units/system" "$units/user" "$scratch/runtime"
+for unit in system/tlg-locator@.service user/tovoliteguardupdater.service \
+  user/tovoliteguardupdater.timer; do
+  sed "s|=/usr/|=$root/usr/|; s| /usr/bin/| $root/usr/bin/|; s|=/etc/|=$root/etc/|" \
+    "$root/usr/lib/systemd/$unit" >"$units/$unit"
+done
+verify_units() {
+  local findings
+  findings=$(XDG_RUNTIME_DIR=$scratch/runtime systemd-analyze "$@" 2>&1) || fail "$findings"
+  [[ -z $findings ]] || fail "$findings"
+}
+verify_units verify --man=no "$units/system/tlg-locator@.service"
+verify_units --user verify --man=no "$units"/user/*
+
+echo "== manual pages"
+for page in man1/tovoliteguardupdater.1.gz man1/tlg-manifest.1.gz man8/tlg-locator.8.gz; do
+  warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/$page" 2>&1 >/dev/null)
+  [[ -z $warnings ]] || fail "$page: $warnings"
+done
+
+echo "== vendor tools from the scratch root"
+[[ $("$root/usr/bin/tlg-manifest" --version) == "tlg-manifest $version" ]] || fail "tlg-manifest --version"
+[[ $("$root/usr/bin/tlg-locator" --version) == "tlg-locator $version" ]] || fail "tlg-locator --version"
+mkdir -p "$scratch/release/sub"
+printf abc >"$scratch/release/sub/x"
+"$root/usr/bin/tlg-manifest" -o "$scratch/release/tlgrep.ini" "$scratch/release"
+[[ $(cat "$scratch/release/tlgrep.ini") == 'sub\x;3;310705' ]] || fail "the manifest"
+
+coproc locator { exec "$root/usr/bin/tlg-locator" --reuse-port --listen "$locator_address:0" --url http://127.0.0.1/; }
+locator_pid=$locator_PID
+read -r -t 5 line <&"${locator[0]}" || fail "tlg-locator did not start"
+[[ $line == "listening on $locator_address:"* ]] || fail "tlg-locator: $line"
+kill -TERM "$locator_pid"
+wait "$locator_pid" || fail "tlg-locator did not stop cleanly"
+locator_pid=
+
+echo "ok"
