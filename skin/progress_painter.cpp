@@ -23,14 +23,18 @@ RECT ProgressFillRect(const RECT& client, int lower, int upper, int position, bo
             filled.right = filled.left;
         return filled;
     }
-    const double part = double(position - lower) / double(upper - lower);
-    if (vertical) {
-        const LONG height = client.bottom - client.top;
-        filled.top = client.bottom - std::clamp(LONG(part * height), LONG(0), height);
-    } else {
-        const LONG width = client.right - client.left;
-        filled.right = client.left + std::clamp(LONG(part * width), LONG(0), width);
-    }
+    // (position - lower) x size / (upper - lower), in that order and in floating point, then
+    // truncated: dividing first loses a column to rounding. The differences are taken in
+    // floating point too, where they cannot overflow.
+    const auto filled_size = [&](LONG size) {
+        const double exact =
+            (double(position) - double(lower)) * double(size) / (double(upper) - double(lower));
+        return LONG(std::clamp(exact, 0.0, std::max(double(size), 0.0)));
+    };
+    if (vertical)
+        filled.top = client.bottom - filled_size(client.bottom - client.top);
+    else
+        filled.right = client.left + filled_size(client.right - client.left);
     return filled;
 }
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <utility>
+
 namespace {
 
 constexpr COLORREF kBackground = RGB(255, 244, 244);
@@ -47,6 +51,32 @@ TEST(ProgressFillRect, FollowsThePositionInTheRange) {
             << c.lower << ".." << c.upper << " at " << c.position << (c.vertical ? " v" : "")
             << " gave " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     }
+}
+
+// The filled size is (position - lower) x size / (upper - lower), truncated: dividing first
+// would lose a column to rounding (57 of 100 on 100 pixels filled 56).
+TEST(ProgressFillRect, MultipliesBeforeDividing) {
+    for (const LONG size : {1, 7, 99, 100, 200, 333, 640, 1000}) {
+        for (const auto& [lower, upper] : {std::pair{0, 100}, std::pair{0, 3}, std::pair{-50, 50},
+                                          std::pair{7, 1000}}) {
+            for (int position = lower; position <= upper; ++position) {
+                const LONG expected =
+                    LONG(std::int64_t(position - lower) * size / std::int64_t(upper - lower));
+                const RECT across =
+                    ProgressFillRect({0, 0, size, 10}, lower, upper, position, false);
+                const RECT upwards =
+                    ProgressFillRect({0, 0, 10, size}, lower, upper, position, true);
+                ASSERT_EQ(across.right, expected) << size << " " << lower << ".." << upper
+                                                  << " at " << position;
+                ASSERT_EQ(size - upwards.top, expected) << size << " " << lower << ".." << upper
+                                                        << " at " << position << " vertical";
+            }
+        }
+    }
+    // The whole range of an int, where the difference of two bounds overflows an int.
+    EXPECT_EQ(ProgressFillRect({0, 0, 200, 10}, INT_MIN, INT_MAX, INT_MAX, false).right, 200);
+    EXPECT_EQ(ProgressFillRect({0, 0, 200, 10}, INT_MIN, INT_MAX, 0, false).right, 100);
+    EXPECT_EQ(ProgressFillRect({0, 0, 200, 10}, INT_MAX, INT_MIN, INT_MIN, false).right, 200);
 }
 
 TEST(ProgressBar, EmptyBarShowsBackgroundAndTheLeftFrameLine) {
