@@ -6,7 +6,8 @@
 
 namespace tlg::test {
 
-NginxServer::NginxServer(const std::string& address, const std::string& root, int port)
+NginxServer::NginxServer(const std::string& address, const std::string& root, int port,
+                         const std::string& serverDirectives)
     : m_address(address), m_port(port ? port : FreeTcpPort(address)) {
     const std::string d = m_dir.Path();
     const std::string config = "daemon off;\n"
@@ -46,6 +47,9 @@ NginxServer::NginxServer(const std::string& address, const std::string& root, in
                                "    root " +
                                root +
                                ";\n"
+                               "    " +
+                               serverDirectives +
+                               "\n"
                                "  }\n"
                                "}\n";
     m_dir.WriteFile("nginx.conf", config);

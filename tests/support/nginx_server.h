@@ -12,8 +12,10 @@ namespace tlg::test {
 
 class NginxServer {
 public:
-    // Serves root on address:port (0: a free port).
-    NginxServer(const std::string& address, const std::string& root, int port = 0);
+    // Serves root on address:port (0: a free port); serverDirectives go into the server block
+    // as they stand (for example "limit_rate 100k;").
+    NginxServer(const std::string& address, const std::string& root, int port = 0,
+                const std::string& serverDirectives = "");
 
     int Port() const { return m_port; }
     // "address:port", as a server name for a request.
