@@ -8,6 +8,9 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +109,58 @@ TEST(ModuleFileName, IsTheProgramsWindowsPathCutTheWindowsWay) {
     EXPECT_EQ(GetModuleFileNameA(nullptr, buffer, exact), exact); // no room for the zero
 
     EXPECT_EQ(GetModuleFileNameA(reinterpret_cast<HMODULE>(8), buffer, sizeof buffer), 0u);
+}
+
+// The updater rewrites its working copy while an older copy may still run: a program whose file
+// is replaced, before or after it started, still has the name it was started as.
+TEST(ModuleFileName, StaysTheStartedNameWhenTheFileIsReplaced) {
+    namespace fs = std::filesystem;
+    for (const bool replacedBeforeStart : {true, false}) {
+        SCOPED_TRACE(replacedBeforeStart ? "replaced before start" : "replaced while running");
+        std::string pattern = (fs::temp_directory_path() / "tlg-XXXXXX").string();
+        const fs::path folder = ::mkdtemp(pattern.data());
+        const fs::path program = folder / "probe.exe";
+        fs::copy_file(TLG_MODULE_PATH_PROBE, program);
+        fs::copy_file(TLG_MODULE_PATH_PROBE, folder / "new.exe");
+        const auto replace = [&] { fs::rename(folder / "new.exe", program); };
+
+        // The child runs the file it opened, whatever its name names by then.
+        const int file = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+        int in[2], out[2];
+        ASSERT_TRUE(file >= 0 && ::pipe(in) == 0 && ::pipe(out) == 0);
+        if (replacedBeforeStart) replace();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            char* argv[] = {const_cast<char*>("probe.exe"), nullptr};
+            ::fexecve(file, argv, environ);
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        ::close(file);
+        std::string output;
+        char chunk[4096];
+        const auto read_line = [&] {
+            for (ssize_t n; output.find('\n') == std::string::npos &&
+                            (n = ::read(out[0], chunk, sizeof chunk)) > 0;)
+                output.append(chunk, static_cast<std::size_t>(n));
+            const std::string line = output.substr(0, output.find('\n'));
+            output.erase(0, line.size() + 1);
+            return line;
+        };
+        EXPECT_EQ(read_line(), "started");
+        if (!replacedBeforeStart) replace();
+        EXPECT_EQ(::write(in[1], "\n", 1), 1);
+        std::string expected = "Z:" + program.string();
+        std::replace(expected.begin(), expected.end(), '/', '\\');
+        EXPECT_EQ(read_line(), expected);
+        ::close(in[1]);
+        ::close(out[0]);
+        ::waitpid(child, nullptr, 0);
+        fs::remove_all(folder);
+    }
 }
 
 } // namespace

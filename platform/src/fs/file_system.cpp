@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,17 +189,39 @@ int create_new_file(const std::string& path) {
     return 0;
 }
 
-Outcome<std::string> executable_path() {
+namespace {
+
+// The kernel's link to the program's file. Once that file is replaced (the updater rewrites its
+// own working copy, and a second start may rewrite it while the first runs), the link reads
+// "PATH (deleted)"; the program still was started as PATH.
+Outcome<std::string> read_executable_link() {
+    constexpr std::string_view replaced = " (deleted)";
     std::string buffer(PATH_MAX, '\0');
     for (;;) {
         const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (n < 0) return {{}, errno};
         if (static_cast<std::size_t>(n) < buffer.size()) {
             buffer.resize(static_cast<std::size_t>(n));
-            return {buffer, 0};
+            break;
         }
         buffer.resize(buffer.size() * 2);
     }
+    struct stat info {};
+    if (buffer.ends_with(replaced) && ::lstat(buffer.c_str(), &info) != 0)
+        buffer.resize(buffer.size() - replaced.size());
+    return {buffer, 0};
 }
+
+} // namespace
+
+Outcome<std::string> executable_path() {
+    static const Outcome<std::string> path = read_executable_link();
+    return path;
+}
+
+namespace {
+// The path is read as the program starts, before anything can replace its file.
+[[maybe_unused]] const Outcome<std::string> read_at_start = executable_path();
+} // namespace
 
 } // namespace plat::fs

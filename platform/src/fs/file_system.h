@@ -65,7 +65,8 @@ int move_file(const std::string& from, const std::string& to, bool replace, bool
 // Creates path as a new empty file for its owner alone; EEXIST when it is already there.
 int create_new_file(const std::string& path);
 
-// The running program's file.
+// The running program's file as it was started, read once as the program starts: a file
+// replaced later (or just before) still gives the name it had.
 Outcome<std::string> executable_path();
 
 } // namespace plat::fs
