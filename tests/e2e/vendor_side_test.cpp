@@ -110,7 +110,8 @@ TEST_F(VendorSideTest, LocatorAndWebServerHandOutTheReleaseWithItsManifest) {
     EXPECT_NE(manifest.find("200 OK"), std::string::npos) << manifest;
     // tlg-manifest's lines: name;size;checksum, sorted, "\\" between folders.
     EXPECT_EQ(Body(manifest).rfind("a.dll;3;310705\r\nlang\\en.txt;9;", 0), 0u) << manifest;
-    EXPECT_EQ(Body(HttpGet(kVendorWebHost, "/releases/current/lang/en.txt")), "English\r\n");
+    // A manifest name as the updater requests it: "\\" between folders, sent as "%5C".
+    EXPECT_EQ(Body(HttpGet(kVendorWebHost, "/releases/current/lang%5Cen.txt")), "English\r\n");
     // Nothing else is served: not the fallback location, not a run-time installer.
     EXPECT_NE(HttpGet(kVendorWebHost, kFallbackPath + std::string("tlgrep.ini")).find("404"),
               std::string::npos);

@@ -16,6 +16,10 @@ constexpr int kHttpPort = 80;
 constexpr int kLocatorPort = 2000;
 constexpr int kManifestToolWaitMs = 60000;
 constexpr const char* kInstallerPath = "download/windows/vcredist_x86.exe";
+// Manifest names use a backslash between folders and the updater requests them so (as "%5C");
+// a Windows web server takes it for "/", and so does this one: each pass turns the last
+// backslash of the path into "/" (nginx allows ten passes: folders ten deep).
+constexpr const char* kBackslashFolders = "location ~ \\x5C { rewrite ^(.*)\\x5C(.*)$ $1/$2 last; }";
 
 // Makes site/<urlPath> name target (a folder or a file) through a symbolic link, which nginx
 // follows.
@@ -68,10 +72,11 @@ void VendorSide::StopWebServer() {
 
 void VendorSide::StartWebServer() {
     const std::string root = m_settings.downloadPath == "/" ? m_settings.release : m_sites / "web";
-    const std::string pacing =
-        m_settings.limitRate > 0 ? "limit_rate " + std::to_string(m_settings.limitRate) + ";" : "";
+    std::string directives = kBackslashFolders;
+    if (m_settings.limitRate > 0)
+        directives += " limit_rate " + std::to_string(m_settings.limitRate) + ";";
     m_web.reset();
-    m_web = std::make_unique<NginxServer>(kVendorWebAddress, root, kHttpPort, pacing);
+    m_web = std::make_unique<NginxServer>(kVendorWebAddress, root, kHttpPort, directives);
 }
 
 std::string VendorSide::WebServerErrorLog() const {
