@@ -1,0 +1,97 @@
+#include "tests/e2e/test_user.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace tlg::test {
+namespace {
+
+// The hive files' escape: bytes outside "!".."~" and "%" itself as %XX.
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < '!' || c > '~' || c == '%') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+constexpr const char* kRegSz = "1";
+
+void WriteHive(const std::string& path, const std::string& key, const std::string& name,
+               const std::string& value) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << "tlg-registry 1\n[" << Escape(key) << "]\n"
+                                          << kRegSz << " " << Escape(name) << " " << Escape(value)
+                                          << "\n";
+}
+
+} // namespace
+
+TestUser::TestUser() {
+    for (const char* folder : {"home", "config", "xdg", "data"})
+        Folder(folder);
+    chmod(Folder("run").c_str(), 0700);
+}
+
+std::string TestUser::Folder(const std::string& name) const {
+    const std::string path = m_root / name;
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+std::vector<std::string> TestUser::Environment(const std::vector<std::string>& extra) const {
+    std::vector<std::string> environment = {
+        "PATH=/usr/local/bin:/usr/bin:/bin",
+        "HOME=" + (m_root / "home"),
+        "XDG_CONFIG_HOME=" + (m_root / "config"),
+        "XDG_CONFIG_DIRS=" + (m_root / "xdg"),
+        "XDG_DATA_HOME=" + (m_root / "data"),
+        "XDG_RUNTIME_DIR=" + (m_root / "run"),
+        "LANG=C.UTF-8",
+        "TLG_DISPLAY=headless",
+    };
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(name))
+            environment.push_back(std::string(name) + "=" + value);
+    for (const std::string& entry : extra) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(environment, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+        environment.push_back(entry);
+    }
+    return environment;
+}
+
+std::string TestUser::MachineHivePath() const {
+    return m_root / "xdg/tovoliteguard/registry/machine.reg";
+}
+
+std::string TestUser::UserHivePath() const {
+    return m_root / "config/tovoliteguard/registry/user.reg";
+}
+
+void TestUser::SetMachineString(const std::string& key, const std::string& name,
+                                const std::string& value) {
+    WriteHive(MachineHivePath(), key, name, value);
+}
+
+void TestUser::SetUserString(const std::string& key, const std::string& name,
+                             const std::string& value) {
+    WriteHive(UserHivePath(), key, name, value);
+}
+
+std::string TestUser::UserHive() const {
+    std::ifstream in(UserHivePath(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+} // namespace tlg::test
