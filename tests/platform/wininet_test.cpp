@@ -2,6 +2,8 @@
 // read, and how lost connections, stalled bodies and refused connections fail.
 #include "win32/wininet.h"
 
+#include "net/transfer_meter.h"
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -45,6 +47,7 @@ public:
         InternetCloseHandle(m_internet);
     }
     bool Sent() const { return m_sent; }
+    HINTERNET Request() const { return m_request; }
     DWORD SendError() const { return m_sendError; }
     // Sizes of successive reads of `piece` bytes until one delivers 0 or fails (-1).
     std::vector<long> ReadAll(DWORD piece, std::string& body, DWORD* error = nullptr) {
@@ -107,6 +110,31 @@ TEST(WinInet, ReadWaitsForAPieceThatArrivesInParts) {
     std::string received;
     EXPECT_EQ(get.ReadAll(100, received), (std::vector<long>{100, 50, 0}));
     EXPECT_EQ(received, std::string(30, 'a') + std::string(120, 'b'));
+}
+
+TEST(WinInet, TheBodyInProgressIsPublishedForAProgressDisplay) {
+    const std::uint64_t before = plat::net::body_progress().received_total;
+    ScriptedHttpServer server(
+        kAddress,
+        {ScriptStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 300\r\nConnection: close\r\n\r\n" +
+                          std::string(100, 'a')),
+         ScriptStep::Pause(100), ScriptStep::Send(std::string(200, 'b'))});
+    Get get(server.HostPort());
+    ASSERT_TRUE(get.Sent());
+    char piece[50];
+    DWORD read = 0;
+    ASSERT_TRUE(InternetReadFile(get.Request(), piece, sizeof(piece), &read));
+    // The first part arrived and the rest is on its way: the record tells both.
+    plat::net::BodyProgress progress = plat::net::body_progress();
+    EXPECT_TRUE(progress.receiving);
+    EXPECT_EQ(progress.length, 300);
+    EXPECT_GE(progress.received, 50u);
+    EXPECT_LE(progress.received, 100u);
+    std::string body;
+    get.ReadAll(100, body);
+    progress = plat::net::body_progress();
+    EXPECT_FALSE(progress.receiving); // the body is in
+    EXPECT_EQ(progress.received_total - before, 300u);
 }
 
 TEST(WinInet, LargeBodyPassesThroughTheStagingBufferWhole) {

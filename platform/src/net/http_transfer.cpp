@@ -1,10 +1,13 @@
 #include "net/http_transfer.h"
 
+#include "net/transfer_meter.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <curl/curl.h>
 #include <mutex>
+#include <optional>
 
 namespace plat::net {
 namespace {
@@ -105,6 +108,9 @@ struct HttpTransfer::State {
     Clock::time_point last_activity;
     bool connected = false;
 
+    // The body's progress for a progress display, from the request until the body is in.
+    std::optional<BodyMeter> meter;
+
     ~State() {
         if (attached) curl_multi_remove_handle(multi, easy);
         if (easy) curl_easy_cleanup(easy);
@@ -140,6 +146,7 @@ struct HttpTransfer::State {
         }
         std::memcpy(staging.data() + end, data, length);
         end += length;
+        if (meter) meter->add(length);
         return length;
     }
 
@@ -152,6 +159,7 @@ struct HttpTransfer::State {
             if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
                 done = true;
                 result = error_from_curl(message->data.result);
+                meter.reset();
             }
         }
         if (!connected) {
@@ -187,6 +195,7 @@ struct HttpTransfer::State {
     void fail(HttpError error) {
         done = true;
         result = error;
+        meter.reset();
         if (attached) {
             curl_multi_remove_handle(multi, easy);
             attached = false;
@@ -255,12 +264,18 @@ bool HttpTransfer::start(const HttpRequestOptions& options, HttpError& error) {
     }
     s.attached = true;
     s.last_activity = Clock::now();
+    s.meter.emplace();
 
     // The response counts as there once its body begins or the transfer has ended; a transfer
     // that ended with nothing to show failed.
     for (;;) {
         s.drive();
-        if (s.staged() > 0 || s.paused) return true;
+        if (s.staged() > 0 || s.paused) {
+            curl_off_t length = -1;
+            curl_easy_getinfo(s.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            if (s.meter) s.meter->set_length(length);
+            return true;
+        }
         if (s.done) {
             if (s.result == HttpError::none) return true;
             error = s.result;
