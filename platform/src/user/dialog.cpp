@@ -18,6 +18,11 @@ DialogState* dialog_state(HWND dialog) {
     return w ? dynamic_cast<DialogState*>(w->data.get()) : nullptr;
 }
 
+bool dialog_is_open(HWND dialog) {
+    const DialogState* state = dialog_state(dialog);
+    return state && !state->ended;
+}
+
 } // namespace plat::user
 
 namespace {
@@ -147,7 +152,11 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGTEMPLATEDATA* dialo
     if (state && !state->ended && !IsWindowVisible(hwnd)) ShowWindow(hwnd, SW_SHOWNORMAL);
 
     // The modal loop: the dialog's own keys go to the dialog manager; every other message,
-    // timers and other windows' painting included, is dispatched as usual.
+    // timers and other windows' painting included, is dispatched as usual. A display that
+    // shows the dialog in another form as well (on a terminal, or to nobody) acts on it from
+    // here, through the same dialog manager.
+    std::unique_ptr<DialogForm> form =
+        state && !state->ended ? display().modal_form(hwnd) : nullptr;
     MSG msg;
     bool quit = false;
     int quit_code = 0;
@@ -157,11 +166,13 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGTEMPLATEDATA* dialo
             quit_code = static_cast<int>(msg.wParam);
             break;
         }
+        if (form && form->take(msg)) continue;
         if (!IsDialogMessageA(hwnd, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
     }
+    form.reset();
     INT_PTR result = state ? state->result : IDCANCEL;
     if (quit && state && !state->ended) result = IDCANCEL;
     if (disable_owner) EnableWindow(owner, TRUE);

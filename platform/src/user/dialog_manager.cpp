@@ -28,6 +28,20 @@ int enter_target(HWND dialog, HWND focus, LRESULT code) {
 
 } // namespace
 
+namespace plat::user {
+
+void press_dialog_key(HWND dialog, WPARAM virtual_key) {
+    HWND focus = GetFocus();
+    HWND target = focus && (focus == dialog || IsChild(dialog, focus)) ? focus : dialog;
+    MSG msg{target, WM_KEYDOWN, virtual_key, 1, GetTickCount(), {}};
+    if (!IsDialogMessageA(dialog, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+} // namespace plat::user
+
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
     std::vector<HWND> stops;
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))

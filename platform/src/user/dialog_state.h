@@ -23,5 +23,10 @@ struct DialogCreation {
 };
 
 DialogState* dialog_state(HWND dialog);
+// Whether the dialog exists and has not been ended.
+bool dialog_is_open(HWND dialog);
+// A key pressed where the dialog's focus is, taken as the modal loop takes it: the dialog
+// manager's keys (Tab, Enter, Escape) act at once.
+void press_dialog_key(HWND dialog, WPARAM virtual_key);
 
 } // namespace plat::user

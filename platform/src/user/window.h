@@ -44,7 +44,6 @@ struct Window {
     // Top-level windows: the back buffer the whole tree below paints into.
     std::vector<std::uint32_t> pixels;
     bool needs_present = false;
-    HWND last_text_set = nullptr; // the static text control whose text changed last
     void* icon_big = nullptr;
     void* icon_small = nullptr;
 

@@ -249,21 +249,3 @@ TEST_F(Dialog, ModalLoopKeepsOtherWindowsTimersAlive) {
     KillTimer(nullptr, other);
     EXPECT_GE(other_ticks, 3);
 }
-
-TEST_F(Dialog, HeadlessEchoShowsTheLastStatusTextAndTheBars) {
-    std::vector<plat::user::WindowStatus> echoed;
-    plat::user::set_status_echo(
-        [&](HWND, const plat::user::WindowStatus& s) { echoed.push_back(s); });
-    script.steps = {
-        [](HWND d) {
-            SetDlgItemTextA(d, kLabel, "Pobieranie");
-            SendDlgItemMessageA(d, kProgress, PBM_SETPOS, 40, 0);
-        },
-        [](HWND d) { EndDialog(d, IDOK); },
-    };
-    run();
-    plat::user::set_status_echo(nullptr);
-    ASSERT_FALSE(echoed.empty());
-    EXPECT_EQ(echoed.back().status, "Pobieranie");
-    EXPECT_EQ(echoed.back().percents, std::vector<int>{40});
-}

@@ -1,12 +1,16 @@
 // The same kind of dialog on a real X display (Xvfb), shown through SDL2: its pixels on the
-// screen, typing with xdotool, Escape ending it.
+// screen, its icon, typing with xdotool, a worker's message box shown by the window's thread,
+// the window moved on the screen, Escape ending it.
 #include "gdi/icon.h"
 #include "user/display/display.h"
 #include "user/display/sdl_display.h"
+#include "user/window.h"
 #include "win32/dialog.h"
+#include "win32/message_box.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -175,7 +179,7 @@ INT_PTR CALLBACK dialog_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
 
 } // namespace
 
-TEST(SdlDisplay, DialogOnScreenTakesTypingAndEscape) {
+TEST(SdlDisplay, DialogOnScreenTakesTypingWorkersBoxesMovesAndEscape) {
     Xvfb xvfb;
     if (!xvfb.start()) GTEST_SKIP() << "no Xvfb";
     setenv("DISPLAY", xvfb.display().c_str(), 1);
@@ -187,6 +191,8 @@ TEST(SdlDisplay, DialogOnScreenTakesTypingAndEscape) {
     g_script = &script;
     std::string window_id;
     int attempts = 0;
+    std::thread worker;
+    std::atomic<int> worker_answer{0};
     script.steps = {
         [&](HWND d) {
             // The dialog's pixels reach the screen where the window stands.
@@ -225,12 +231,56 @@ TEST(SdlDisplay, DialogOnScreenTakesTypingAndEscape) {
             GetDlgItemTextA(d, kText, text, sizeof(text));
             if (std::string(text) != "proxy 8080" && ++attempts < 80) return false;
             EXPECT_STREQ(text, "proxy 8080");
-            return run({"xdotool", "key", "Escape"}) == 0;
+            // A worker asks: the window's thread shows the box, the worker waits for it.
+            worker = std::thread([&] {
+                worker_answer = MessageBoxA(nullptr, "Continue?", "Worker box", MB_OKCANCEL);
+            });
+            attempts = 0;
+            return true;
+        },
+        [&](HWND) {
+            HWND box = nullptr;
+            for (HWND top : plat::user::top_level_windows())
+                if (plat::user::find_window(top)->text == "Worker box" && IsWindowVisible(top))
+                    box = top;
+            if (!box) return ++attempts > 100;
+            EXPECT_EQ(GetWindowThreadProcessId(box, nullptr), GetCurrentThreadId());
+            // Its own window on the screen, which takes Enter as its OK.
+            if (run({"sh", "-c", "xdotool search --name 'Worker box' >/dev/null"}) != 0)
+                return ++attempts > 100;
+            EXPECT_EQ(run({"sh", "-c",
+                           "xdotool windowfocus --sync $(xdotool search --name 'Worker box' | "
+                           "head -1) && xdotool key Return"}),
+                      0);
+            return true;
+        },
+        [&](HWND) {
+            if (worker_answer == 0 && ++attempts < 200) return false;
+            EXPECT_EQ(worker_answer.load(), IDOK);
+            // Moved on the screen (as a window manager or the user would), the window's
+            // rectangle follows.
+            EXPECT_EQ(run({"sh", "-c",
+                           "xdotool windowmove $(xdotool search --name 'On screen' | head -1) "
+                           "150 100"}),
+                      0);
+            attempts = 0;
+            return true;
+        },
+        [&](HWND d) {
+            RECT at;
+            GetWindowRect(d, &at);
+            if ((at.left != 150 || at.top != 100) && ++attempts < 100) return false;
+            EXPECT_EQ(at.left, 150);
+            EXPECT_EQ(at.top, 100);
+            return run({"sh", "-c",
+                        "xdotool windowfocus --sync $(xdotool search --name 'On screen' | "
+                        "head -1) && xdotool key Escape"}) == 0;
         },
         [&](HWND) { return ++attempts > 1000; }, // Escape ends the dialog before this ends
     };
     const INT_PTR result = DialogBoxIndirectParamA(nullptr, &kDialog, nullptr, dialog_proc, 0);
     EXPECT_EQ(result, IDCANCEL);
+    if (worker.joinable()) worker.join();
     DeleteObject(script.dialog_brush);
     xvfb.stop();
 }

@@ -1,4 +1,5 @@
 // The STATIC class: text (left, centred, right; wrapped or not) and bitmap pictures.
+#include "user/controls/control_kinds.h"
 #include "user/controls/control_paint.h"
 #include "user/window.h"
 #include "user/window_class.h"
@@ -18,10 +19,6 @@ StaticState& state_of(HWND hwnd) {
 
 DWORD type_of(HWND hwnd) {
     return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)) & SS_TYPEMASK;
-}
-
-bool shows_text(DWORD type) {
-    return type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_LEFTNOWORDWRAP;
 }
 
 void paint_bitmap(HDC hdc, HBITMAP bitmap) {
@@ -66,7 +63,7 @@ void paint(HWND hwnd) {
     if (brush) FillRect(hdc, &client, brush);
     if (type == SS_BITMAP) {
         paint_bitmap(hdc, static_cast<HBITMAP>(s.image));
-    } else if (shows_text(type)) {
+    } else if (static_shows_text(type)) {
         HGDIOBJ old_font = select_font(hdc, s.font);
         if (!IsWindowEnabled(hwnd)) SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
         const std::string text = find_window(hwnd)->text;
@@ -74,12 +71,6 @@ void paint(HWND hwnd) {
         if (old_font) SelectObject(hdc, old_font);
     }
     EndPaint(hwnd, &ps);
-}
-
-void note_text_set(HWND hwnd) {
-    Window* w = find_window(hwnd);
-    if (!w || !shows_text(type_of(hwnd))) return;
-    if (Window* top = top_level_of(*w)) top->last_text_set = hwnd;
 }
 
 } // namespace
@@ -93,7 +84,6 @@ LRESULT CALLBACK static_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
         return 0;
     case WM_SETTEXT: {
         const LRESULT r = DefWindowProcA(hwnd, message, wparam, lparam);
-        note_text_set(hwnd);
         InvalidateRect(hwnd, nullptr, TRUE);
         return r;
     }

@@ -1,9 +1,10 @@
 #include "user/display/display.h"
 
-#include "user/display/headless_display.h"
+#include "user/dialog_state.h"
 #include "user/display/message_box_log.h"
-#include "user/display/message_box_window.h"
 #include "user/display/sdl_display.h"
+#include "user/display/terminal/terminal_display.h"
+#include "user/display/unattended_display.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,9 @@ std::unique_ptr<Display> g_display;
 
 // A program with windows shows its message boxes the way its display can: the display is
 // chosen at the first box if no window chose it before.
+int display_message_box(HWND owner, const char* text, const char* caption, UINT type) {
+    return display().message_box(owner, text, caption, type);
+}
 const bool g_message_boxes_follow_the_display =
     (plat::ui::set_message_box_presenter(display_message_box), true);
 
@@ -25,10 +29,38 @@ std::unique_ptr<Display> choose_display() {
     const char* forced = std::getenv("TLG_DISPLAY");
     if (!(forced && std::strcmp(forced, "headless") == 0))
         if (auto sdl = SdlDisplay::open()) return sdl;
-    return std::make_unique<HeadlessDisplay>();
+    if (terminal::Terminal* console = terminal::Terminal::of_process())
+        return std::make_unique<terminal::TerminalDisplay>(*console);
+    return std::make_unique<UnattendedDisplay>();
 }
 
 } // namespace
+
+bool DialogForm::take(const MSG& msg) {
+    // The wake-up is a WM_NULL that names the form; any other WM_NULL is the dialog's.
+    if (msg.hwnd != m_dialog || msg.message != WM_NULL ||
+        msg.lParam != reinterpret_cast<LPARAM>(this))
+        return false;
+    on_wake();
+    return true;
+}
+
+void DialogForm::wake() {
+    PostMessageA(m_dialog, WM_NULL, 0, reinterpret_cast<LPARAM>(this));
+}
+
+bool DialogForm::press(WPARAM virtual_key) {
+    press_dialog_key(m_dialog, virtual_key);
+    return dialog_is_open(m_dialog);
+}
+
+void DialogForm::cancel() {
+    if (press(VK_ESCAPE)) EndDialog(m_dialog, IDCANCEL);
+}
+
+int Display::message_box(HWND owner, const char* text, const char* caption, UINT type) {
+    return plat::ui::headless_message_box(owner, text, caption, type);
+}
 
 Display& display() {
     std::lock_guard lock(g_display_mutex);

@@ -10,6 +10,36 @@
 
 namespace plat::user {
 
+// A modal dialog met in another way than through its window: asked on a terminal, or
+// answered at once where nobody can answer. It lives as long as the dialog's modal loop and
+// acts on the dialog's thread, from that loop: its own messages wake it there.
+class DialogForm {
+public:
+    explicit DialogForm(HWND dialog) : m_dialog(dialog) {}
+    virtual ~DialogForm() = default;
+    DialogForm(const DialogForm&) = delete;
+    DialogForm& operator=(const DialogForm&) = delete;
+
+    // The modal loop offers every message here first; true when it was the form's own.
+    bool take(const MSG& msg);
+
+protected:
+    HWND dialog() const { return m_dialog; }
+    // Has on_wake run on the dialog's thread, from its modal loop; any thread may call it.
+    void wake();
+    virtual void on_wake() = 0;
+
+    // On the dialog's thread: a key as the dialog manager takes it where the focus is (Enter
+    // presses the default push button, else IDOK). True while the dialog is still open.
+    bool press(WPARAM virtual_key);
+    // Escape; a dialog that takes no Escape is ended with IDCANCEL all the same, for no
+    // answer can come any more.
+    void cancel();
+
+private:
+    const HWND m_dialog;
+};
+
 class Display {
 public:
     virtual ~Display() = default;
@@ -29,12 +59,18 @@ public:
     virtual gdi::Rect screen() const { return {0, 0, 1024, 768}; }
     // The input source of the thread that shows windows, if the backend has one.
     virtual EventPump* event_pump() { return nullptr; }
-    // Whether message boxes are shown as windows (else they print and take their default).
-    virtual bool shows_message_boxes() const { return false; }
+
+    // MessageBoxA as this display shows it; by default it prints on standard error and
+    // takes the default button. Called on the thread that asks.
+    virtual int message_box(HWND owner, const char* text, const char* caption, UINT type);
+    // How a modal dialog is met besides its window, from when it is shown until its modal
+    // loop ends; null when only its window is there (the user, or a test, works it).
+    virtual std::unique_ptr<DialogForm> modal_form(HWND /*dialog*/) { return nullptr; }
 };
 
-// The backend in use, chosen on first use: SDL2 when a display can be opened, the headless
-// one otherwise. TLG_DISPLAY=headless forces the headless one.
+// The backend in use, chosen on first use: SDL2 when a display can be opened; without one
+// the terminal forms when standard input and standard error are a terminal, else the
+// unattended backend. TLG_DISPLAY=headless never opens a display.
 Display& display();
 // Replaces the backend (tests); only before any window exists.
 void set_display(std::unique_ptr<Display> backend);

@@ -17,6 +17,8 @@ std::vector<MessageBoxCall>& call_log() {
 }
 MessageBoxPresenter current_presenter = nullptr;
 
+} // namespace
+
 const char* button_name(int button) {
     switch (button) {
     case IDOK:
@@ -37,17 +39,27 @@ const char* button_name(int button) {
     return "?";
 }
 
-} // namespace
+std::vector<int> message_box_buttons(UINT type) {
+    switch (type & 0xF) {
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+        return {IDRETRY, IDCANCEL};
+    default:
+        return {IDOK};
+    }
+}
 
 int default_button(UINT type) {
-    static const std::vector<std::vector<int>> buttons = {
-        {IDOK},        {IDOK, IDCANCEL},    {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
-        {IDYES, IDNO}, {IDRETRY, IDCANCEL},
-    };
-    const UINT set = type & 0xF;
-    const std::vector<int>& choice = set < buttons.size() ? buttons[set] : buttons[0];
+    const std::vector<int> buttons = message_box_buttons(type);
     const UINT index = (type & 0xF00) >> 8;
-    return index < choice.size() ? choice[index] : choice[0];
+    return index < buttons.size() ? buttons[index] : buttons[0];
 }
 
 int headless_message_box(HWND, const char* text, const char* caption, UINT type) {

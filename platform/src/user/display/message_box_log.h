@@ -26,9 +26,13 @@ MessageBoxPresenter set_message_box_presenter(MessageBoxPresenter presenter);
 // Prints to standard error and answers with the default button.
 int headless_message_box(HWND owner, const char* text, const char* caption, UINT type);
 
+// The buttons of a message box type, in the order they stand (IDOK, IDYES, ...).
+std::vector<int> message_box_buttons(UINT type);
 // The button that the type's MB_DEFBUTTONn flag selects among the type's buttons (the first
 // when the flag names no button of that set).
 int default_button(UINT type);
+// A button's name: "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No".
+const char* button_name(int button);
 
 std::vector<MessageBoxCall> message_box_calls();
 void clear_message_box_calls();

@@ -1,6 +1,5 @@
 #include "user/display/message_box_window.h"
 
-#include "user/display/display.h"
 #include "user/display/message_box_log.h"
 #include "user/thread_queue.h"
 #include "user/window.h"
@@ -18,24 +17,17 @@ namespace {
 
 struct Button {
     int id;
-    const char* label;
+    std::string label;
 };
 
+// The type's buttons with their labels; all but OK and Cancel take Alt and their first letter.
 std::vector<Button> buttons_of(UINT type) {
-    switch (type & 0xF) {
-    case MB_OKCANCEL:
-        return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-    case MB_YESNOCANCEL:
-        return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
-    case MB_YESNO:
-        return {{IDYES, "&Yes"}, {IDNO, "&No"}};
-    case MB_RETRYCANCEL:
-        return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
-    case MB_ABORTRETRYIGNORE:
-        return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
-    default:
-        return {{IDOK, "OK"}};
+    std::vector<Button> buttons;
+    for (int id : plat::ui::message_box_buttons(type)) {
+        const std::string name = plat::ui::button_name(id);
+        buttons.push_back({id, id == IDOK || id == IDCANCEL ? name : "&" + name});
     }
+    return buttons;
 }
 
 struct Box {
@@ -101,8 +93,7 @@ int text_width(const char* text) {
 
 int show(HWND owner, const char* text, const char* caption, UINT type) {
     Box box{owner, type, buttons_of(type), 0};
-    const size_t default_index = (type & 0xF00) >> 8;
-    box.default_id = box.buttons[default_index < box.buttons.size() ? default_index : 0].id;
+    box.default_id = plat::ui::default_button(type);
 
     // Layout in dialog units: the text wraps at about 2/3 of a screen's width at most.
     const int text_cx = std::clamp(text_width(text) * 4 / 6 + 8, 120, 320);
@@ -121,7 +112,7 @@ int show(HWND owner, const char* text, const char* caption, UINT type) {
     for (const Button& b : box.buttons) {
         const DWORD style =
             (b.id == box.default_id ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | WS_VISIBLE;
-        items.push_back({WC_BUTTON, b.id, b.label, style, 0, x,
+        items.push_back({WC_BUTTON, b.id, b.label.c_str(), style, 0, x,
                          static_cast<short>(cy - 8 - button_cy), static_cast<short>(button_cx),
                          static_cast<short>(button_cy), 0});
         x = static_cast<short>(x + button_cx + gap);
@@ -165,11 +156,6 @@ int windowed_message_box(HWND owner, const char* text, const char* caption, UINT
 
 void use_windowed_message_boxes() {
     plat::ui::set_message_box_presenter(windowed_message_box);
-}
-
-int display_message_box(HWND owner, const char* text, const char* caption, UINT type) {
-    if (display().shows_message_boxes()) return windowed_message_box(owner, text, caption, type);
-    return plat::ui::headless_message_box(owner, text, caption, type);
 }
 
 } // namespace plat::user

@@ -8,9 +8,7 @@
 namespace plat::user {
 
 int windowed_message_box(HWND owner, const char* text, const char* caption, UINT type);
-// Makes MessageBoxA show windows from now on.
+// Makes MessageBoxA show windows from now on, whatever the display.
 void use_windowed_message_boxes();
-// A window when the display shows windows, else the headless box (printed, default button).
-int display_message_box(HWND owner, const char* text, const char* caption, UINT type);
 
 } // namespace plat::user

@@ -2,6 +2,7 @@
 
 #include "gdi/icon.h"
 #include "text/cp1250.h"
+#include "user/display/message_box_window.h"
 #include "user/input.h"
 
 #include "win32/paint.h"
@@ -66,7 +67,10 @@ public:
     ~Sdl() override = default; // SDL stays up until the process ends
 
     const char* name() const override { return "sdl2"; }
-    bool shows_message_boxes() const override { return true; }
+    // A message box is a window too, shown by the windows' thread whoever asks.
+    int message_box(HWND owner, const char* text, const char* caption, UINT type) override {
+        return windowed_message_box(owner, text, caption, type);
+    }
     EventPump* event_pump() override { return this; }
 
     gdi::Rect screen() const override {
@@ -239,6 +243,12 @@ private:
                         w->style &= ~WS_MINIMIZE;
                         InvalidateRect(top, nullptr, TRUE);
                     }
+                // The window manager placed or moved the window: its rectangle follows, so
+                // screen coordinates and boxes centred on it agree with the screen.
+                if (event.window.event == SDL_WINDOWEVENT_MOVED)
+                    if (Window* w = find_window(top))
+                        w->rect = w->rect.moved(event.window.data1 - w->rect.left,
+                                                event.window.data2 - w->rect.top);
                 if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
                     if (Window* w = find_window(top)) present(*w);
             }

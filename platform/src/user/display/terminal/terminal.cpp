@@ -1,0 +1,179 @@
+#include "user/display/terminal/terminal.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace plat::user::terminal {
+
+namespace {
+
+constexpr int kDefaultColumns = 80;
+
+// Echo is off while a hidden answer is typed. A signal that ends the process meanwhile must
+// not leave the user's terminal without echo, so until the answer is in, those signals
+// restore the terminal first and then take their course.
+namespace hidden {
+
+constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+int g_fd = -1;
+termios g_saved;
+struct sigaction g_previous[kSignals.size()];
+
+void restore_and_resignal(int signal) {
+    tcsetattr(g_fd, TCSANOW, &g_saved);
+    for (size_t i = 0; i < kSignals.size(); ++i)
+        if (kSignals[i] == signal) sigaction(signal, &g_previous[i], nullptr);
+    raise(signal);
+}
+
+} // namespace hidden
+
+class EchoOff {
+public:
+    explicit EchoOff(int fd) {
+        termios mode;
+        if (tcgetattr(fd, &mode) != 0 || !(mode.c_lflag & ECHO)) return;
+        hidden::g_fd = fd;
+        hidden::g_saved = mode;
+        struct sigaction action {};
+        action.sa_handler = hidden::restore_and_resignal;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < hidden::kSignals.size(); ++i) {
+            sigaction(hidden::kSignals[i], nullptr, &hidden::g_previous[i]);
+            if (hidden::g_previous[i].sa_handler != SIG_IGN)
+                sigaction(hidden::kSignals[i], &action, nullptr);
+        }
+        mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        mode.c_lflag |= ECHONL; // the line's end still shows
+        m_active = tcsetattr(fd, TCSANOW, &mode) == 0;
+    }
+    ~EchoOff() {
+        if (hidden::g_fd < 0) return;
+        if (m_active) tcsetattr(hidden::g_fd, TCSANOW, &hidden::g_saved);
+        for (size_t i = 0; i < hidden::kSignals.size(); ++i)
+            sigaction(hidden::kSignals[i], &hidden::g_previous[i], nullptr);
+        hidden::g_fd = -1;
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+private:
+    bool m_active = false;
+};
+
+} // namespace
+
+Terminal::Terminal(int input, int output, TerminalEncoding encoding)
+    : m_input(input), m_output(output), m_encoding(std::move(encoding)) {}
+
+Terminal* Terminal::of_process() {
+    // Lives as long as the process: windows and message boxes may use it to the very end.
+    static Terminal* const terminal =
+        isatty(STDIN_FILENO) && isatty(STDERR_FILENO)
+            ? new Terminal(STDIN_FILENO, STDERR_FILENO,
+                           TerminalEncoding(TerminalEncoding::locale_codeset()))
+            : nullptr;
+    return terminal;
+}
+
+int Terminal::columns() const {
+    winsize size{};
+    if (ioctl(m_output, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return kDefaultColumns;
+}
+
+void Terminal::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(m_output, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return; // the terminal went away: nothing more can be shown
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+ReadResult Terminal::read_raw_line(std::string& line, int cancel) {
+    for (;;) {
+        if (const size_t end = m_typed.find('\n'); end != std::string::npos) {
+            line = m_typed.substr(0, end);
+            m_typed.erase(0, end + 1);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return ReadResult::line;
+        }
+        pollfd fds[2] = {{m_input, POLLIN, 0}, {cancel, POLLIN, 0}};
+        const int ready = poll(fds, cancel >= 0 ? 2 : 1, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return ReadResult::end;
+        if (cancel >= 0 && (fds[1].revents & POLLIN)) return ReadResult::cancelled;
+        char buffer[4096];
+        const ssize_t n = ::read(m_input, buffer, sizeof(buffer));
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+            // End of input; what was typed before it without a line's end is dropped.
+            m_typed.clear();
+            return ReadResult::end;
+        }
+        m_typed.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+Terminal::Conversation::Conversation(Terminal& terminal) : m_terminal(terminal) {
+    m_terminal.m_floor.lock();
+    std::lock_guard lock(m_terminal.m_state);
+    m_terminal.m_conversing = true;
+    m_terminal.m_block.release();
+}
+
+Terminal::Conversation::~Conversation() {
+    {
+        std::lock_guard lock(m_terminal.m_state);
+        m_terminal.m_conversing = false;
+    }
+    m_terminal.m_floor.unlock();
+}
+
+void Terminal::Conversation::say(std::string_view cp1250) {
+    m_terminal.write(m_terminal.m_encoding.from_cp1250(cp1250));
+}
+
+ReadResult Terminal::Conversation::ask(std::string_view prompt, std::string& answer, bool echo,
+                                       int cancel) {
+    std::optional<EchoOff> hidden;
+    if (!echo) hidden.emplace(m_terminal.m_input);
+    say(prompt);
+    std::string typed;
+    const ReadResult result = m_terminal.read_raw_line(typed, cancel);
+    hidden.reset();
+    // An answer left unfinished: what comes next starts on a line of its own.
+    if (result != ReadResult::line) m_terminal.write("\r\n");
+    answer = m_terminal.m_encoding.to_cp1250(typed);
+    return result;
+}
+
+void Terminal::show_block(HWND window, const std::vector<std::string>& lines) {
+    std::vector<std::string> shown;
+    shown.reserve(lines.size());
+    for (const std::string& line : lines)
+        shown.push_back(m_encoding.from_cp1250(line));
+    std::lock_guard lock(m_state);
+    if (m_conversing) return;
+    if (window != m_block_window) {
+        m_block.release();
+        m_block_window = window;
+    }
+    write(m_block.redraw(std::move(shown)));
+}
+
+void Terminal::release_block(HWND window) {
+    std::lock_guard lock(m_state);
+    if (window != m_block_window) return;
+    m_block.release();
+    m_block_window = nullptr;
+}
+
+} // namespace plat::user::terminal

@@ -1,0 +1,75 @@
+// The terminal a headless run talks to: answers come from standard input, everything it
+// shows goes to standard error. Texts pass the terminal's encoding here, at the layer's edge.
+// Two things share the screen: the live block of a window with progress bars, and
+// conversations (a question and its answer), which take turns.
+#pragma once
+
+#include "user/display/terminal/live_block.h"
+#include "user/display/terminal/terminal_encoding.h"
+#include "win32/base.h"
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat::user::terminal {
+
+enum class ReadResult { line, end, cancelled };
+
+class Terminal {
+public:
+    Terminal(int input, int output, TerminalEncoding encoding);
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // The process's terminal when standard input and standard error both are one, in the
+    // locale's encoding; null otherwise.
+    static Terminal* of_process();
+
+    const TerminalEncoding& encoding() const { return m_encoding; }
+    // Columns of the screen; 80 when the terminal does not say.
+    int columns() const;
+
+    // One question and its answer. Conversations take turns (a second one waits for the
+    // first to end); the live block stays as it stands meanwhile and is drawn anew below.
+    class Conversation {
+    public:
+        explicit Conversation(Terminal& terminal);
+        ~Conversation();
+        Conversation(const Conversation&) = delete;
+        Conversation& operator=(const Conversation&) = delete;
+
+        void say(std::string_view cp1250);
+        // Shows `prompt` and reads one line typed, without its end, in Windows-1250. Without
+        // echo the characters typed are not shown (the line's end is); echo goes off before
+        // the prompt shows, so nothing typed after it is seen. `cancelled` as soon as
+        // `cancel` (a descriptor, -1 for none) becomes readable; `end` at the end of input.
+        ReadResult ask(std::string_view prompt, std::string& answer, bool echo, int cancel = -1);
+
+    private:
+        Terminal& m_terminal;
+    };
+
+    // Draws a window's lines (Windows-1250) as the live block; nothing while a conversation
+    // runs. Another window's block starts below the one standing.
+    void show_block(HWND window, const std::vector<std::string>& lines);
+    // The window is gone: its block stays as it was last drawn.
+    void release_block(HWND window);
+
+private:
+    void write(std::string_view bytes);
+    ReadResult read_raw_line(std::string& line, int cancel);
+
+    const int m_input;
+    const int m_output;
+    const TerminalEncoding m_encoding;
+    std::mutex m_floor; // held by the conversation in progress
+    std::mutex m_state; // the fields below
+    bool m_conversing = false;
+    LiveBlock m_block;
+    HWND m_block_window = nullptr;
+    std::string m_typed; // read but not yet taken (beyond a line's end)
+};
+
+} // namespace plat::user::terminal

@@ -1,0 +1,43 @@
+#include "user/display/terminal/terminal_display.h"
+
+#include "net/transfer_meter.h"
+#include "user/display/terminal/status_block.h"
+#include "user/display/terminal/terminal_dialog.h"
+#include "user/display/terminal/terminal_message_box.h"
+#include "user/display/window_view.h"
+
+#include <algorithm>
+
+namespace plat::user::terminal {
+
+void TerminalDisplay::present(Window& top) {
+    const std::vector<ControlView> view = view_of(top.handle);
+    if (std::none_of(view.begin(), view.end(), [](const ControlView& control) {
+            return control.kind == ControlKind::progress_bar;
+        }))
+        return;
+    const net::BodyProgress progress = net::body_progress();
+    std::optional<double> rate;
+    {
+        std::lock_guard lock(m_rate_mutex);
+        m_rate.sample(RateMeter::Clock::now(), progress.received_total);
+        rate = m_rate.bytes_per_second();
+    }
+    m_terminal.show_block(top.handle,
+                          status_lines(view, transfer_line(progress, rate), m_terminal.columns()));
+}
+
+void TerminalDisplay::window_destroyed(Window& top) {
+    m_terminal.release_block(top.handle);
+}
+
+int TerminalDisplay::message_box(HWND, const char* text, const char* caption, UINT type) {
+    return ask_message_box(m_terminal, text, caption, type);
+}
+
+std::unique_ptr<DialogForm> TerminalDisplay::modal_form(HWND dialog) {
+    if (shows_progress(dialog)) return nullptr;
+    return std::make_unique<TerminalDialog>(m_terminal, dialog);
+}
+
+} // namespace plat::user::terminal

@@ -1,0 +1,34 @@
+// No display, but a terminal (standard input and standard error): windows are drawn
+// off-screen as by the headless backend and seen on the terminal in words.
+// - A window with progress bars is a block of lines redrawn in place: its texts, its bars
+//   with their percentages, and the line of the HTTP body in progress with its rate and the
+//   time left (status_block.h, transfer_line.h).
+// - A modal dialog without progress bars is a form asked on the terminal (terminal_dialog.h).
+// - A message box asks for its buttons (terminal_message_box.h).
+#pragma once
+
+#include "user/display/headless_display.h"
+#include "user/display/terminal/terminal.h"
+#include "user/display/terminal/transfer_line.h"
+
+#include <mutex>
+
+namespace plat::user::terminal {
+
+class TerminalDisplay : public HeadlessDisplay {
+public:
+    explicit TerminalDisplay(Terminal& terminal) : m_terminal(terminal) {}
+
+    const char* name() const override { return "terminal"; }
+    void present(Window& top) override;
+    void window_destroyed(Window& top) override;
+    int message_box(HWND owner, const char* text, const char* caption, UINT type) override;
+    std::unique_ptr<DialogForm> modal_form(HWND dialog) override;
+
+private:
+    Terminal& m_terminal;
+    std::mutex m_rate_mutex;
+    RateMeter m_rate;
+};
+
+} // namespace plat::user::terminal

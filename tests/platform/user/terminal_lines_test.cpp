@@ -1,0 +1,144 @@
+// The pieces of the terminal forms that need no terminal: texts in the terminal's encoding,
+// the live block's bytes, a window's lines and the transfer's line.
+#include "headless_fixture.h"
+#include "net/transfer_meter.h"
+#include "user/display/terminal/live_block.h"
+#include "user/display/terminal/status_block.h"
+#include "user/display/terminal/terminal_encoding.h"
+#include "user/display/terminal/transfer_line.h"
+
+#include "win32/controls.h"
+
+#include <gtest/gtest.h>
+
+using namespace plat::user;
+using namespace plat::user::terminal;
+using namespace std::chrono_literals;
+
+TEST(TerminalEncoding, ConvertsBetweenWindows1250AndTheTerminalsCodeset) {
+    struct Case {
+        const char* codeset;
+        std::string shown; // of "Has\xB3o \xAB\x8C\xB9\xBB"
+        std::string typed; // "Hasło" as typed on such a terminal
+        std::string got;   // what arrives of it
+    };
+    const Case cases[] = {
+        {"UTF-8", "Has\xC5\x82o \xC2\xAB\xC5\x9A\xC4\x85\xC2\xBB", "Has\xC5\x82o", "Has\xB3o"},
+        {"ISO-8859-2", "Has\xB3o ?\xA6\xB1?", "Has\xB3o", "Has\xB3o"}, // Latin-2 has no guillemets
+        {"ANSI_X3.4-1968", "Has?o ????", "Has\xB3o", "Has?o"},
+        {"NO-SUCH-CODESET", "Has?o ????", "Has\xB3o", "Has?o"}, // taken as ASCII
+    };
+    for (const Case& c : cases) {
+        const TerminalEncoding encoding(c.codeset);
+        EXPECT_EQ(encoding.from_cp1250("Has\xB3o \xAB\x8C\xB9\xBB"), c.shown) << c.codeset;
+        EXPECT_EQ(encoding.to_cp1250(c.typed), c.got) << c.codeset;
+    }
+}
+
+TEST(TerminalEncoding, NoControlCharacterButTheLineFeedReachesTheTerminal) {
+    const TerminalEncoding encoding("UTF-8");
+    EXPECT_EQ(encoding.from_cp1250("a\r\nb\tc\033[2Jd\x07\x7F\x81"), "a\nb c?[2Jd???");
+}
+
+TEST(LiveBlock, RedrawsOverItselfAndNeverShrinks) {
+    LiveBlock block;
+    EXPECT_EQ(block.redraw({"one", "two"}), "one\033[K\r\ntwo\033[K\r\n");
+    EXPECT_EQ(block.redraw({"one", "two"}), ""); // nothing changed, nothing drawn
+    EXPECT_EQ(block.redraw({"uno"}), "\r\033[2Auno\033[K\r\n\033[K\r\n");
+    EXPECT_EQ(block.redraw({"a", "b", "c"}), "\r\033[2Aa\033[K\r\nb\033[K\r\nc\033[K\r\n");
+    block.release(); // stands as it is; the next block starts below
+    EXPECT_EQ(block.redraw({"next"}), "next\033[K\r\n");
+}
+
+TEST(TransferLine, TellsSizeRateAndTimeLeftOfWhatIsKnown) {
+    struct Case {
+        plat::net::BodyProgress progress;
+        std::optional<double> rate;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{false, 10, 100, 10}, 5.0, ""},
+        {{true, 512, -1, 512}, std::nullopt, "512 B"},
+        {{true, 1536, -1, 1536}, 1024.0, "1.5 KiB, 1.0 KiB/s"},
+        {{true, 1 << 20, 4 << 20, 9 << 20}, 1 << 19, "1.0 MiB of 4.0 MiB, 512.0 KiB/s, 0:06 left"},
+        {{true, 0, 7200LL << 20, 0}, 1 << 20, "0 B of 7.0 GiB, 1.0 MiB/s, 2:00:00 left"},
+        {{true, 100, 1000, 100}, 0.0, "100 B of 1000 B, 0 B/s, stalled"},
+        {{true, 2000, 1000, 2000}, 10.0, "1000 B of 1000 B, 10 B/s, 0:00 left"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(transfer_line(c.progress, c.rate), c.line);
+}
+
+TEST(TransferLine, RateCoversTheLastSecondsOnly) {
+    RateMeter meter;
+    const auto t0 = RateMeter::Clock::time_point{};
+    meter.sample(t0, 0);
+    meter.sample(t0 + 100ms, 1000);
+    EXPECT_FALSE(meter.bytes_per_second()); // too short to tell
+    meter.sample(t0 + 1s, 10'000);
+    EXPECT_DOUBLE_EQ(*meter.bytes_per_second(), 10'000);
+    // A long pause: the early samples drop out and the rate falls to what the last three
+    // seconds brought.
+    meter.sample(t0 + 5s, 10'000);
+    meter.sample(t0 + 6s, 13'000);
+    EXPECT_DOUBLE_EQ(*meter.bytes_per_second(), 3'000.0 / 5);
+}
+
+namespace {
+
+constexpr int kStatus = 11, kFileBar = 12, kLabel = 13, kTotalBar = 14, kHidden = 15;
+
+const DLGITEMTEMPLATEDATA kItems[] = {
+    {WC_BUTTON, 10, "&Post\xEAp", BS_GROUPBOX | WS_VISIBLE, 0, 2, 2, 200, 80, 0},
+    {WC_STATIC, kStatus, "Pobieranie\r\nplik.dll", SS_LEFT | WS_VISIBLE, 0, 8, 8, 200, 9, 0},
+    {PROGRESS_CLASSA, kFileBar, "", WS_VISIBLE, 0, 8, 20, 200, 7, 0},
+    {WC_STATIC, kLabel, "R&&D 100%", SS_LEFT | WS_VISIBLE, 0, 8, 32, 200, 9, 0},
+    {PROGRESS_CLASSA, kTotalBar, "", WS_VISIBLE, 0, 8, 44, 200, 7, 0},
+    {WC_STATIC, kHidden, "not shown", SS_LEFT, 0, 8, 56, 200, 9, 0},
+    {WC_STATIC, 16, "", SS_BITMAP | WS_VISIBLE, 0, 8, 60, 20, 9, 0},
+    {WC_BUTTON, IDCANCEL, "Stop", BS_PUSHBUTTON | WS_VISIBLE, 0, 150, 60, 40, 14, 0},
+};
+const DLGTEMPLATEDATA kWindow = {
+    WS_POPUP | WS_CAPTION, 0, 0, 0, 220, 80, "Progress", "MS Shell Dlg", 8, kItems,
+    std::size(kItems)};
+
+INT_PTR CALLBACK quiet(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+
+// A bar line as the terminal shows it (gcc 12 warns falsely about `"[" + std::string`).
+std::string bar(int filled, int empty, const char* percent) {
+    std::string line = "[";
+    line.append(static_cast<size_t>(filled), '#').append(static_cast<size_t>(empty), '-');
+    return line.append("] ").append(percent);
+}
+
+} // namespace
+
+class StatusBlock : public HeadlessTest {};
+
+TEST_F(StatusBlock, AWindowsTextsAndBarsInOrderThenTheTransfer) {
+    HWND window = CreateDialogIndirectParamA(nullptr, &kWindow, nullptr, quiet, 0);
+    ASSERT_NE(window, nullptr);
+    SendDlgItemMessageA(window, kFileBar, PBM_SETPOS, 40, 0);
+    SendDlgItemMessageA(window, kTotalBar, PBM_SETRANGE32, 0, 200);
+    SendDlgItemMessageA(window, kTotalBar, PBM_SETPOS, 50, 0);
+    const std::vector<std::string> lines = status_lines(view_of(window), "1 B", 40);
+    // 40 columns: a bar of 32 cells and its percentage fill 39.
+    const std::vector<std::string> expected = {
+        "Pobieranie plik.dll", bar(12, 20, " 40%"), "R&D 100%", bar(8, 24, " 25%"), "1 B",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(shows_progress(window));
+}
+
+TEST(StatusLines, KeepEveryLineNarrowerThanTheTerminal) {
+    std::vector<ControlView> view = {{nullptr, ControlKind::text, std::string(100, 'x')},
+                                     {nullptr, ControlKind::progress_bar, "", false, 150}};
+    const std::vector<std::string> wide = status_lines(view, std::string(100, 'y'), 120);
+    EXPECT_EQ(wide[0].size(), 100u);
+    EXPECT_EQ(wide[1], bar(50, 0, "100%")); // the widest bar
+    const std::vector<std::string> narrow = status_lines(view, std::string(100, 'y'), 12);
+    for (const std::string& line : narrow)
+        EXPECT_EQ(line.size(), 11u) << line;
+}
