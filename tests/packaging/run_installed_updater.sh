@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# run_installed_updater.sh ROOT HOSTS LOCATOR_ADDRESS SCRATCH
+#
+# Runs the updater installed in the scratch root ROOT as a user would, inside the private
+# user, network, mount and process namespaces that packages_test.sh starts it in: HOSTS
+# replaces /etc/hosts and sends the vendor's web host to LOCATOR_ADDRESS, where the installed
+# tlg-locator answers "no update". The updater runs without capabilities, so the package's
+# folder is as read-only to it as a root-owned one is to a user. Homes go below SCRATCH.
+set -euo pipefail
+root=$1
+hosts=$2
+locator_address=$3
+scratch=$4
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+ip link set lo up
+mount --bind "$hosts" /etc/hosts
+mount -t proc proc /proc
+
+"$root/usr/bin/tlg-locator" --listen "$locator_address:2000" --url http://127.0.0.1 \
+  >"$scratch/locator.out" 2>&1 &
+for _ in $(seq 50); do
+  grep -q "^listening on" "$scratch/locator.out" && break
+  sleep 0.1
+done
+grep -q "^listening on" "$scratch/locator.out" || fail "the installed tlg-locator did not start"
+
+program=$root/usr/lib/tovoliteguard/tovoliteguardupdater.exe
+chmod -R a-w "$root/usr/lib/tovoliteguard"
+unprivileged=(setpriv --bounding-set=-all --inh-caps=-all --ambient-caps=-all
+  --securebits=+noroot,+noroot_locked,+no_setuid_fixup,+no_setuid_fixup_locked --)
+
+# A user's environment, with no display and no terminal: the updater runs unattended.
+as_user() {
+  local home=$1
+  shift
+  env -i PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 TLG_DISPLAY=headless \
+    XDG_CONFIG_DIRS="$root/etc/xdg" XDG_RUNTIME_DIR="$home/runtime" "${unprivileged[@]}" "$@" \
+    </dev/null >>"$home/output" 2>&1
+}
+user_folder() { echo "$1/.local/share/tovoliteguard/drive_c/Program Files/TovoLiteGuard"; }
+new_home() {
+  local home=$scratch/$1
+  mkdir -p "$home/runtime" "$(user_folder "$home")"
+  chmod 0700 "$home/runtime"
+  # A user who has answered the first run's question (a headless dialog would wait for ever).
+  printf '[TovoLiteGuard]' >"$(user_folder "$home")/TovoLiteGuard.cfg"
+  echo "$home"
+}
+# Waits until every updater process of this namespace has ended.
+wait_for_updaters() {
+  for _ in $(seq 200); do
+    grep -qsxE 'tlgupd\.exe|tovoliteguardup' /proc/[0-9]*/comm || return 0
+    sleep 0.1
+  done
+  fail "an updater still runs"
+}
+
+echo "-- the command at login"
+home=$(new_home login)
+folder=$(user_folder "$home")
+as_user "$home" "$root/usr/bin/tovoliteguardupdater" /startup || fail "the command: $(cat "$home/output")"
+wait_for_updaters
+cmp -s "$program" "$folder/tlgupd.exe" || fail "no working copy in the user's folder"
+# The working copy's run rewrote the configuration file with every key.
+grep -q "iLang=" "$folder/TovoLiteGuard.cfg" || fail "the working copy did not run: $(cat "$home/output")"
+
+echo "-- the working copy's exit status"
+as_user "$home" "$folder/tlgupd.exe" /nocopy /startup || fail "tlgupd.exe: $(cat "$home/output")"
+
+echo "-- the program started in its read-only folder"
+home=$(new_home direct)
+folder=$(user_folder "$home")
+(cd "$root/usr/lib/tovoliteguard" && as_user "$home" ./tovoliteguardupdater.exe) ||
+  fail "the program: $(cat "$home/output")"
+wait_for_updaters
+# RootPath, from the package's registry, names the folder the command uses.
+cmp -s "$program" "$folder/tovoliteguardupdater.exe" || fail "not installed into the user's folder"
+[[ ! -e $root/usr/lib/tovoliteguard/tlgupd.exe ]] || fail "wrote into the package's folder"
+cmp -s "$program" "$folder/tlgupd.exe" || fail "the installed copy made no working copy"
