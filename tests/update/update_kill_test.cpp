@@ -57,26 +57,39 @@ TEST_F(UpdateRunTest, KilledAtAnyMomentLeavesEveryFileOldOrNew) {
         static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
     std::mt19937 random(seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
-    auto run_probe = [&](int kill_after_ms) {
+    const std::string first_fresh = Content("new", 0, 30000);
+    // Starts a run and kills it after kill_after_ms (never when 0); with after_first_write, the
+    // delay counts from the moment the first file was replaced, so the kill falls inside the
+    // run's writing however slowly the machine gets there.
+    auto run_probe = [&](int kill_after_ms, bool after_first_write) {
         const char* argv[] = {TLG_UPDATE_RUN_PROBE, "127.0.0.52", port.c_str(), nullptr};
         pid_t pid = 0;
         ASSERT_EQ(::posix_spawn(&pid, TLG_UPDATE_RUN_PROBE, nullptr, nullptr,
                                 const_cast<char**>(argv), environ),
                   0);
+        int status = 0;
+        if (after_first_write) {
+            while (ReadText(PathOf(0)) != first_fresh)
+                if (::waitpid(pid, &status, WNOHANG) == pid) return;
+                else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (kill_after_ms > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kill_after_ms));
             ::kill(pid, SIGKILL);
         }
-        int status = 0;
         ::waitpid(pid, &status, 0);
     };
 
-    // Each round starts from the old installation and kills the run at a random moment.
+    // Each round starts from the old installation and kills the run at a random moment: every
+    // other round counted from the start, the rest from the first replaced file.
     int caught_midway = 0;
     for (int round = 0; round < 8; ++round) {
         for (int file = 0; file < kFiles; ++file)
             WriteText(PathOf(file), Content("old", file, 20000 + 13 * file));
-        run_probe(std::uniform_int_distribution<int>(10, 400)(random));
+        const bool after_first_write = round % 2 == 1;
+        run_probe(std::uniform_int_distribution<int>(after_first_write ? 1 : 10,
+                                                     after_first_write ? 40 : 400)(random),
+                  after_first_write);
         int fresh_files = 0;
         for (int file = 0; file < kFiles; ++file) {
             const std::string now = ReadText(PathOf(file));
@@ -89,7 +102,7 @@ TEST_F(UpdateRunTest, KilledAtAnyMomentLeavesEveryFileOldOrNew) {
     }
     EXPECT_GT(caught_midway, 0) << "no kill fell inside a run";
 
-    run_probe(0);
+    run_probe(0, false);
     for (int file = 0; file < kFiles; ++file)
         EXPECT_TRUE(ReadText(PathOf(file)) == Content("new", file, 30000 + 97 * file))
             << PathOf(file);
