@@ -222,8 +222,11 @@ TEST_F(NginxTransferTest, EveryProgressTextIsOneTheWindowParses) {
     std::vector<std::string> bad;
     long last = 0;
     int seen = 0;
+    // The window reads once more after the fetch ended, so a machine too busy to schedule it
+    // during the transfer still checks a text.
     std::thread window([&] {
-        while (!done) {
+        for (bool finished = false; !finished;) {
+            finished = done;
             std::string text = m_progress.Get();
             long received = 0, shown_total = 0;
             if (!text.empty()) {
