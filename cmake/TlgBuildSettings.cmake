@@ -6,3 +6,12 @@ set(TLG_RUNTIME_HOST "runtime.tovonet.example" CACHE STRING
     "The host that serves the run-time library installer")
 set(TLG_RUNTIME_SHA256 "" CACHE STRING
     "SHA-256 digests (lower-case hex, ';'-separated) of the run-time installers the updater may start; empty: none")
+
+set(TLG_RELEASE_KEYS "" CACHE STRING
+    "Ed25519 public keys (64 lower-case hex digits each, ';'-separated) whose signature a release must carry; empty: releases are not signed")
+foreach(tlg_release_key IN LISTS TLG_RELEASE_KEYS)
+  string(LENGTH "${tlg_release_key}" tlg_release_key_length)
+  if(NOT tlg_release_key MATCHES "^[0-9a-f]+$" OR NOT tlg_release_key_length EQUAL 64)
+    message(FATAL_ERROR "TLG_RELEASE_KEYS: \"${tlg_release_key}\" is not 64 lower-case hex digits")
+  endif()
+endforeach()

@@ -5,6 +5,7 @@
 #include "settings/install_folder.h"
 #include "settings/settings.h"
 #include "files/file_access.h"
+#include "update/build_setting_list.h"
 #include "update/progress.h"
 #include "update/proxy_copy.h"
 #include "update/sha256.h"
@@ -16,7 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <sstream>
 
 #ifndef TLG_RUNTIME_HOST
 #error "TLG_RUNTIME_HOST must name the vendor's run-time host"
@@ -71,11 +71,7 @@ bool IsPinned(const char* data, int length) {
 } // namespace
 
 RuntimeInstallerSettings DefaultRuntimeInstallerSettings() {
-    RuntimeInstallerSettings settings{TLG_RUNTIME_HOST, {}};
-    std::istringstream digests(TLG_RUNTIME_SHA256);
-    for (std::string digest; std::getline(digests, digest, ',');)
-        if (!digest.empty()) settings.pinnedSha256.push_back(digest);
-    return settings;
+    return {TLG_RUNTIME_HOST, SplitBuildSettingList(TLG_RUNTIME_SHA256)};
 }
 
 RuntimeInstallerSettings GetRuntimeInstallerSettings() {

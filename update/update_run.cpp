@@ -10,6 +10,7 @@
 #include "update/manifest_name.h"
 #include "update/progress.h"
 #include "update/proxy_copy.h"
+#include "update/release_trust.h"
 #include "update/runtime_check.h"
 #include "update/stale_temp_files.h"
 #include "update/transfer.h"
@@ -71,7 +72,9 @@ public:
         m_request.strObject = AppendUrlPart(m_server.strPath, kManifestName);
         int length = 0;
         if (!manifest ||
-            !m_request.Transfer(kAgent, manifest.get(), kBufferSize, kBufferSize, length)) {
+            !m_request.Transfer(kAgent, manifest.get(), kBufferSize, kBufferSize, length) ||
+            !m_trust.Establish(m_request, m_server.strPath,
+                               std::string_view(manifest.get(), length))) {
             MessageBoxA(nullptr, GetText(kTextUpdateError), GetText(kTextErrorCaption), MB_OK);
             return;
         }
@@ -89,8 +92,10 @@ public:
 private:
     // False when the entry failed for good and the rest of the manifest must be skipped.
     bool HandleEntry(const ManifestEntry& entry) {
-        // A name that would leave the installation folder is never fetched nor written.
-        if (!IsSafeManifestName(entry.strName.c_str())) return true;
+        // A name that would leave the installation folder, or that the release's signed list
+        // does not hold, is never fetched nor written.
+        if (!IsSafeManifestName(entry.strName.c_str()) || !m_trust.Names(entry.strName))
+            return true;
         if (IsEntryCurrent(entry)) return true;
         const std::string folder = FolderOfFile(entry.strName);
         if (m_sweptFolders.insert(folder).second) SweepStaleTempFiles(folder);
@@ -115,7 +120,8 @@ private:
                    : 0;
         Sleep(1);
         if (IsShortProgram(m_request.strObject, received) || !ok) return false;
-        if (ComputeChecksum(buffer.get(), static_cast<std::size_t>(received)) != entry.iChecksum)
+        if (ComputeChecksum(buffer.get(), static_cast<std::size_t>(received)) != entry.iChecksum ||
+            !m_trust.Vouches(entry.strName, buffer.get(), static_cast<std::size_t>(received)))
             return false;
         // A failed write is not retried: the file stays as it was, whole, and the next run
         // finds it different again.
@@ -125,6 +131,7 @@ private:
 
     ServerUrl m_server;
     TransferRequest m_request;
+    ReleaseTrust m_trust;
     std::set<std::string> m_sweptFolders;
 };
 

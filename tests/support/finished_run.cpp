@@ -29,12 +29,11 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
     return pointers;
 }
 
-} // namespace
-
-FinishedRun RunToEnd(const std::vector<std::string>& argv,
-                     const std::vector<std::string>& environment, const std::string& directory,
-                     bool inheritEnvironment) {
-    TempDir outputs;
+// Runs argv as RunToEnd does, with standard input from the file input, and its output in
+// outputs.
+FinishedRun Run(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                const std::string& directory, bool inheritEnvironment, const std::string& input,
+                const TempDir& outputs) {
     const std::string out = outputs / "stdout", err = outputs / "stderr";
     std::vector<std::string> arguments = argv, variables;
     // An inherited variable that the caller sets again gives way to the caller's value.
@@ -52,7 +51,7 @@ FinishedRun RunToEnd(const std::vector<std::string>& argv,
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
@@ -69,6 +68,21 @@ FinishedRun RunToEnd(const std::vector<std::string>& argv,
     run.out = ReadWhole(out);
     run.err = ReadWhole(err);
     return run;
+}
+
+} // namespace
+
+FinishedRun RunToEnd(const std::vector<std::string>& argv,
+                     const std::vector<std::string>& environment, const std::string& directory,
+                     bool inheritEnvironment) {
+    const TempDir outputs;
+    return Run(argv, environment, directory, inheritEnvironment, "/dev/null", outputs);
+}
+
+FinishedRun RunToEndWithInput(const std::vector<std::string>& argv, const std::string& input) {
+    const TempDir outputs;
+    outputs.WriteFile("stdin", input);
+    return Run(argv, {}, "", true, outputs / "stdin", outputs);
 }
 
 } // namespace tlg::test

@@ -18,4 +18,7 @@ FinishedRun RunToEnd(const std::vector<std::string>& argv,
                      const std::vector<std::string>& environment = {},
                      const std::string& directory = "", bool inheritEnvironment = true);
 
+// The same in this directory and environment, with standard input reading input.
+FinishedRun RunToEndWithInput(const std::vector<std::string>& argv, const std::string& input);
+
 } // namespace tlg::test

@@ -1,5 +1,6 @@
 #include "tests/support/nginx_server.h"
 
+#include <fstream>
 #include <stdexcept>
 
 #include "tests/support/loopback.h"
@@ -22,7 +23,10 @@ NginxServer::NginxServer(const std::string& address, const std::string& root, in
                                "/error.log;\n"
                                "events { worker_connections 64; }\n"
                                "http {\n"
-                               "  access_log off;\n"
+                               "  log_format paths '$request_uri';\n"
+                               "  access_log " +
+                               d +
+                               "/access.log paths;\n"
                                "  sendfile on;\n"
                                "  client_body_temp_path " +
                                d +
@@ -66,6 +70,14 @@ std::string NginxServer::HostPort() const {
 }
 std::string NginxServer::ErrorLog() const {
     return m_dir / "error.log";
+}
+
+std::vector<std::string> NginxServer::RequestedPaths() const {
+    std::ifstream log(m_dir / "access.log");
+    std::vector<std::string> paths;
+    for (std::string line; std::getline(log, line);)
+        paths.push_back(line);
+    return paths;
 }
 
 } // namespace tlg::test

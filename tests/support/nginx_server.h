@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -21,6 +22,8 @@ public:
     // "address:port", as a server name for a request.
     std::string HostPort() const;
     std::string ErrorLog() const;
+    // The object paths asked for so far, in the order they were answered.
+    std::vector<std::string> RequestedPaths() const;
 
 private:
     std::string m_address;

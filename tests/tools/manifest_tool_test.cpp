@@ -1,4 +1,7 @@
 // Runs the built tlg-manifest on release folders made in a temporary folder.
+#include "update/hex_text.h"
+#include "update/release_signature.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,9 +43,10 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
-    ToolRun Run(std::vector<std::string> args) {
+    // Runs the tool with args; its standard input reads input.
+    ToolRun Run(std::vector<std::string> args, const std::string& input = "") {
         args.insert(args.begin(), TLG_MANIFEST_TOOL);
-        return tlg::test::RunToEnd(args);
+        return tlg::test::RunToEndWithInput(args, input);
     }
 
     ToolRun RunOnRelease() { return Run({m_release.string()}); }
@@ -155,4 +159,99 @@ TEST_F(ManifestTool, UsageErrors) {
     const ToolRun missing = Run({(m_root / "nowhere").string()});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("nowhere"), std::string::npos);
+}
+
+namespace {
+
+// The public key a key-making run printed.
+std::optional<Ed25519PublicKey> PrintedKey(const ToolRun& run) {
+    if (run.out.empty() || run.out.back() != '\n') return std::nullopt;
+    return ReadHexBytes<32>(std::string_view(run.out).substr(0, run.out.size() - 1));
+}
+
+} // namespace
+
+TEST_F(ManifestTool, SignsAReleaseBesideAManifestThatStaysAsItWas) {
+    Write("a.dll", "abc");
+    Write("lang/pl/\xC5\x9B.txt", "xyz"); // "ś.txt" in UTF-8
+    Write("tlgrep.sig", "the signature file of an older release");
+    const ToolRun unsigned_run = RunOnRelease();
+    ASSERT_EQ(unsigned_run.status, 0) << unsigned_run.err;
+
+    const std::string key = (m_root / "vendor.pem").string();
+    const ToolRun made = Run({"--new-key", key, "--no-passphrase"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const auto publicKey = PrintedKey(made);
+    ASSERT_TRUE(publicKey) << made.out;
+    EXPECT_EQ((fs::status(key).permissions() & fs::perms::all),
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Run({"--public-key", key}).out, made.out);
+
+    const fs::path manifest = m_release / "tlgrep.ini";
+    const ToolRun signing =
+        Run({"-o", manifest.string(), "--sign", key, "--serial", "3", m_release.string()});
+    ASSERT_EQ(signing.status, 0) << signing.err;
+    EXPECT_EQ(ReadFile(manifest), unsigned_run.out) << "byte for byte the unsigned manifest";
+    EXPECT_EQ(unsigned_run.out, "a.dll;3;310705\r\nlang\\pl\\\x9C.txt;3;310567")
+        << "the old signature file is not a file of the release";
+
+    const auto release = ReadSignatureFile(ReadFile(m_release / "tlgrep.sig"), {*publicKey});
+    ASSERT_TRUE(release);
+    EXPECT_EQ(release->uSerial, 3u);
+    EXPECT_EQ(release->manifestDigest, *Sha256(unsigned_run.out.data(), unsigned_run.out.size()));
+    EXPECT_EQ(release->files, (std::map<std::string, Sha256Digest, std::less<>>{
+                                  {"a.dll", *Sha256("abc", 3)},
+                                  {"lang\\pl\\\x9C.txt", *Sha256("xyz", 3)},
+                              }));
+
+    // A second key never replaces the first.
+    const std::string before = ReadFile(key);
+    const ToolRun again = Run({"--new-key", key, "--no-passphrase"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(ReadFile(key), before);
+}
+
+TEST_F(ManifestTool, AKeyWithAPassphraseSignsOnlyWithIt) {
+    Write("a.dll", "abc");
+    const std::string key = (m_root / "vendor.pem").string();
+    const ToolRun made = Run({"--new-key", key}, "a long passphrase\na long passphrase\n");
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(ReadFile(key).find("ENCRYPTED PRIVATE KEY"), std::string::npos);
+
+    const fs::path manifest = m_release / "tlgrep.ini";
+    const std::vector<std::string> sign = {"-o", manifest.string(), "--sign", key, "--serial",
+                                           "1",  m_release.string()};
+    const ToolRun wrong = Run(sign, "not the passphrase\n");
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_FALSE(fs::exists(manifest));
+    EXPECT_FALSE(fs::exists(m_release / "tlgrep.sig"));
+
+    const ToolRun right = Run(sign, "a long passphrase\n");
+    ASSERT_EQ(right.status, 0) << right.err;
+    EXPECT_TRUE(ReadSignatureFile(ReadFile(m_release / "tlgrep.sig"), {*PrintedKey(made)}));
+}
+
+TEST_F(ManifestTool, SigningUsageErrors) {
+    const std::string key = (m_root / "k.pem").string();
+    const std::string out = (m_root / "tlgrep.ini").string();
+    const std::string folder = m_release.string();
+    const std::vector<std::vector<std::string>> cases = {
+        {"--sign", key, "--serial", "1", folder}, // no -o
+        {"-o", out, "--sign", key, folder},       // no serial
+        {"-o", out, "--serial", "1", folder},     // no key
+        {"-o", out, "--sign", key, "--serial", "01", folder},
+        {"-o", out, "--sign", key, "--serial", "-1", folder},
+        {"-o", out, "--sign", key, "--serial", "18446744073709551616", folder},
+        {"--new-key", key, folder},
+        {"--no-passphrase", folder},
+        {"--public-key", key, folder},
+        {"--new-key"},
+    };
+    for (const auto& args : cases) {
+        const ToolRun run = Run(args);
+        EXPECT_EQ(run.status, 2) << args[0] << " " << args.size();
+        EXPECT_NE(run.err.find("usage: tlg-manifest"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(key));
+    EXPECT_FALSE(fs::exists(out));
 }

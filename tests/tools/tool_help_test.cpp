@@ -18,7 +18,10 @@ struct Tool {
 TEST(ToolHelp, HelpAndVersionComeFromTheManualAndTheProject) {
     const Tool tools[] = {
         {TLG_LOCATOR_TOOL, "tlg-locator", {"--listen", "--reuse-port", "--url", "--version"}},
-        {TLG_MANIFEST_TOOL, "tlg-manifest", {"-o FILE", "-h, --help", "--version"}},
+        {TLG_MANIFEST_TOOL,
+         "tlg-manifest",
+         {"-o FILE", "--sign KEY", "--serial N", "--new-key KEY", "--no-passphrase",
+          "--public-key KEY", "-h, --help", "--version"}},
     };
     for (const Tool& tool : tools) {
         SCOPED_TRACE(tool.name);

@@ -1,13 +1,21 @@
-// tlg-manifest: writes the manifest tlgrep.ini of a release folder.
-//   tlg-manifest [-o FILE] RELEASE_DIR
+// tlg-manifest: writes the manifest tlgrep.ini of a release folder, and signs the release.
+//   tlg-manifest [-o FILE [--sign KEY --serial N]] RELEASE_DIR
+//   tlg-manifest --new-key KEY [--no-passphrase]
+//   tlg-manifest --public-key KEY
 // The manual page tlg-manifest(1) describes the command line and is the source of --help.
 #include "help_text.h"
+#include "tools/manifest/file_output.h"
 #include "tools/manifest/release_manifest.h"
+#include "tools/manifest/release_signer.h"
+#include "tools/manifest/signing_key.h"
+#include "update/hex_text.h"
+#include "update/release_signature.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,83 +32,126 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+struct Options {
+    std::string output, folder, signKey, newKey, publicKeyOf;
+    std::optional<std::uint64_t> serial;
+    bool noPassphrase = false;
+};
+
+// The signature file that goes with the manifest file path: its name with ".sig" for its
+// extension.
+std::string SignaturePath(const std::string& manifestPath) {
+    return std::filesystem::path(manifestPath).replace_extension(".sig").string();
 }
 
-// Writes text to a new file beside path, makes it durable and gives it path's name: readers
-// (the download server) see the old manifest or the new one, never a part.
-bool ReplaceFile(const std::string& path, const std::string& text, std::string& error) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
+int PrintPublicKey(const SigningKey& key) {
+    const std::string text = HexText(key.PublicKey()) + "\n";
+    if (!WriteAll(STDOUT_FILENO, text)) return Fail(std::string("stdout: ") + std::strerror(errno));
+    return 0;
+}
+
+int NewKey(const Options& options) {
+    std::string error, pem;
+    const std::optional<SigningKey> key = SigningKey::Generate(error);
+    if (!key || !key->Encode(!options.noPassphrase, pem, error) ||
+        !CreatePrivateFile(options.newKey, pem, error))
+        return Fail(options.newKey + ": " + error);
+    return PrintPublicKey(*key);
+}
+
+int ShowPublicKey(const Options& options) {
+    std::string error;
+    const std::optional<SigningKey> key = SigningKey::Load(options.publicKeyOf, error);
+    if (!key) return Fail(error);
+    return PrintPublicKey(*key);
+}
+
+int MakeManifest(const Options& options) {
+    struct stat st {};
+    if (stat(options.folder.c_str(), &st) != 0)
+        return Fail(options.folder + ": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) return Fail(options.folder + ": not a folder");
+
+    // The key first: a key that cannot be read stops the tool before any work.
+    std::string error;
+    std::optional<SigningKey> key;
+    if (!options.signKey.empty()) {
+        key = SigningKey::Load(options.signKey, error);
+        if (!key) return Fail(error);
     }
-    const mode_t mask = umask(0);
-    umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
-    if (!ok) error = path + ": " + std::strerror(errno);
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        error = path + ": " + std::strerror(errno);
+    const ReleaseManifest manifest = ListRelease(options.folder, key.has_value());
+    if (!manifest.Ok()) return Fail(manifest.strError);
+    const std::string text = FormatManifest(manifest.files);
+
+    if (options.output.empty()) {
+        if (!WriteAll(STDOUT_FILENO, text))
+            return Fail(std::string("stdout: ") + std::strerror(errno));
+        return 0;
     }
-    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = path + ": " + std::strerror(errno);
+    if (key) {
+        std::string signature;
+        if (!SignRelease(manifest.files, text, *options.serial, *key, signature, error) ||
+            !ReplaceFile(SignaturePath(options.output), signature, error))
+            return Fail(error);
     }
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    if (!ReplaceFile(options.output, text, error)) return Fail(error);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string output, folder;
+    Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        const bool takesValue = arg == "-o" || arg == "--sign" || arg == "--serial" ||
+                                arg == "--new-key" || arg == "--public-key";
+        if (takesValue && i + 1 >= argc) return Usage((arg + " needs a value").c_str());
         if (arg == "-h" || arg == "--help") {
             std::fputs(kHelpText, stdout);
             return 0;
-        }
-        if (arg == "--version") {
+        } else if (arg == "--version") {
             std::printf("tlg-manifest %s\n", TLG_VERSION);
             return 0;
-        }
-        if (arg == "-o") {
-            if (i + 1 >= argc) return Usage("-o needs a file name");
-            output = argv[++i];
+        } else if (arg == "-o") {
+            options.output = argv[++i];
+        } else if (arg == "--sign") {
+            options.signKey = argv[++i];
+        } else if (arg == "--serial") {
+            std::uint64_t serial = 0;
+            if (!ReadReleaseSerial(argv[++i], serial))
+                return Usage("--serial needs a decimal number without a leading zero");
+            options.serial = serial;
+        } else if (arg == "--new-key") {
+            options.newKey = argv[++i];
+        } else if (arg == "--public-key") {
+            options.publicKeyOf = argv[++i];
+        } else if (arg == "--no-passphrase") {
+            options.noPassphrase = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return Usage(("unknown option " + arg).c_str());
-        } else if (folder.empty()) {
-            folder = arg;
+        } else if (options.folder.empty()) {
+            options.folder = arg;
         } else {
             return Usage("one release folder only");
         }
     }
-    if (folder.empty()) return Usage("no release folder given");
 
-    struct stat st {};
-    if (stat(folder.c_str(), &st) != 0) return Fail(folder + ": " + std::strerror(errno));
-    if (!S_ISDIR(st.st_mode)) return Fail(folder + ": not a folder");
-
-    const ReleaseManifest manifest = ListRelease(folder);
-    if (!manifest.Ok()) return Fail(manifest.strError);
-    const std::string text = FormatManifest(manifest.files);
-
-    if (output.empty()) {
-        if (!WriteAll(STDOUT_FILENO, text))
-            return Fail(std::string("stdout: ") + std::strerror(errno));
-        return 0;
+    const bool makesManifest = !options.folder.empty() || !options.output.empty() ||
+                               !options.signKey.empty() || options.serial;
+    if (!options.newKey.empty()) {
+        if (makesManifest || !options.publicKeyOf.empty())
+            return Usage("--new-key goes with --no-passphrase only");
+        return NewKey(options);
     }
-    std::string error;
-    if (!ReplaceFile(output, text, error)) return Fail(error);
-    return 0;
+    if (options.noPassphrase) return Usage("--no-passphrase goes with --new-key only");
+    if (!options.publicKeyOf.empty()) {
+        if (makesManifest) return Usage("--public-key goes alone");
+        return ShowPublicKey(options);
+    }
+    if (options.folder.empty()) return Usage("no release folder given");
+    if (!options.signKey.empty() && options.output.empty())
+        return Usage("--sign needs -o FILE: the signature file goes beside it");
+    if (options.signKey.empty() != !options.serial) return Usage("--sign and --serial go together");
+    return MakeManifest(options);
 }

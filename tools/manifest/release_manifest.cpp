@@ -3,6 +3,7 @@
 #include "tools/manifest/file_checksum.h"
 #include "update/manifest.h"
 #include "update/manifest_name.h"
+#include "update/release_signature.h"
 
 #include "text/cp1250.h"
 
@@ -21,7 +22,8 @@ constexpr const char* kManifestName = "tlgrep.ini";
 
 class ReleaseWalker {
 public:
-    explicit ReleaseWalker(ReleaseManifest& manifest) : m_manifest(manifest) {}
+    ReleaseWalker(ReleaseManifest& manifest, bool withSha256)
+        : m_manifest(manifest), m_withSha256(withSha256) {}
 
     // Walks the folder at path whose manifest name (with a trailing "\" unless empty) is
     // prefix. False once an error is recorded.
@@ -35,7 +37,7 @@ public:
         std::vector<std::string> names;
         if (!ReadFolder(path, names)) return false;
         for (const std::string& name : names) {
-            if (prefix.empty() && name == kManifestName) continue;
+            if (prefix.empty() && (name == kManifestName || name == kSignatureFileName)) continue;
             const std::string child = path + "/" + name;
             std::string manifest_name;
             if (!ManifestName(child, prefix, name, manifest_name)) return false;
@@ -96,9 +98,10 @@ private:
     bool AddFile(const std::string& path, const std::string& manifest_name) {
         FileChecksum sum;
         std::string error;
-        if (!ComputeFileChecksum(path, sum, error)) return Fail(path, "cannot be read: " + error);
+        if (!ComputeFileChecksum(path, m_withSha256, sum, error))
+            return Fail(path, "cannot be read: " + error);
         if (sum.uLength > INT_MAX) return Fail(path, "is larger than a manifest size can hold");
-        ReleaseFile file{manifest_name, static_cast<int>(sum.uLength), sum.iChecksum};
+        ReleaseFile file{manifest_name, static_cast<int>(sum.uLength), sum.iChecksum, sum.sha256};
         if (FormatManifest({file}).size() > kMaxManifestLine)
             return Fail(path, "the name makes the manifest line longer than the updater reads");
         m_manifest.files.push_back(std::move(file));
@@ -106,14 +109,15 @@ private:
     }
 
     ReleaseManifest& m_manifest;
+    bool m_withSha256;
     std::set<std::pair<dev_t, ino_t>> m_open_folders; // the folders being walked, for loops
 };
 
 } // namespace
 
-ReleaseManifest ListRelease(const std::string& folder) {
+ReleaseManifest ListRelease(const std::string& folder, bool withSha256) {
     ReleaseManifest manifest;
-    ReleaseWalker walker(manifest);
+    ReleaseWalker walker(manifest, withSha256);
     if (!walker.Walk(folder, "")) {
         manifest.files.clear();
         return manifest;

@@ -2,6 +2,9 @@
 // updater will name it (Windows-1250, "\" between folders), sorted bytewise by that name.
 #pragma once
 
+#include "update/sha256.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@ struct ReleaseFile {
     std::string strName; // Windows-1250, "\" between folders
     int iSize = 0;
     int iChecksum = 0;
+    std::optional<Sha256Digest> sha256; // for a signed release only
 };
 
 struct ReleaseManifest {
@@ -17,14 +21,16 @@ struct ReleaseManifest {
     bool Ok() const { return strError.empty(); }
 };
 
-// Lists every regular file below folder; a tlgrep.ini at its top is left out. Symbolic links
+// Lists every regular file below folder, with each file's SHA-256 digest when withSha256 is
+// set; a tlgrep.ini and a tlgrep.sig at its top are left out (they are the release's manifest
+// and signature file, not files of the installation). Symbolic links
 // are followed: a link to a file is listed under the link's name with the target's bytes (as
 // the download server serves it), a link to a folder is walked like the folder. The listing
 // stops at the first file the manifest cannot carry or that cannot be read: a name with ";",
 // "\", a character outside Windows-1250 or one the updater refuses, a file larger than an int
 // holds, a dangling or looping link, a device, pipe or socket, a folder that links back into
 // itself.
-ReleaseManifest ListRelease(const std::string& folder);
+ReleaseManifest ListRelease(const std::string& folder, bool withSha256);
 
 // The manifest bytes: one name;size;checksum line per file, CR LF between lines, none after
 // the last.

@@ -1,0 +1,64 @@
+#include "tools/manifest/file_output.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Writes text to the open file fd, makes it durable and closes it; false with the reason.
+bool FinishFile(int fd, const std::string& path, std::string_view text, std::string& error) {
+    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok) error = path + ": " + std::strerror(errno);
+    return ok;
+}
+
+} // namespace
+
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool ReplaceFile(const std::string& path, std::string_view text, std::string& error) {
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd, 0666 & ~mask) != 0) {
+        error = path + ": " + std::strerror(errno);
+        close(fd);
+        unlink(temp.c_str());
+        return false;
+    }
+    bool ok = FinishFile(fd, path, text, error);
+    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = path + ": " + std::strerror(errno);
+    }
+    if (!ok) unlink(temp.c_str());
+    return ok;
+}
+
+bool CreatePrivateFile(const std::string& path, std::string_view text, std::string& error) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool ok = FinishFile(fd, path, text, error);
+    if (!ok) unlink(path.c_str());
+    return ok;
+}
