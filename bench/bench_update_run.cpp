@@ -4,13 +4,21 @@
 //   with a pause of 1 ms, which curl does not make; the same 500 pauses are timed here in each
 //   round and taken off the run's time, so the target compares the work both do;
 // - the run over an up-to-date installation of 2,000 files, against cat reading the same files;
-// - the peak memory of both runs, against 40 MB plus twice the largest file.
+// - the same full update of a signed release with the vendor's key pinned (the signature file
+//   fetched and checked, a SHA-256 digest over every download), against the run without a key
+//   pinned, alternating the two in each round;
+// - the peak memory of the first two runs, against 40 MB plus twice the largest file.
 // Every run is a process of its own (this program started with --run), so its time includes
 // the start and its peak memory is the kernel's count for that process alone.
 #include "catalog/message_catalog.h"
 #include "settings/install_folder.h"
+#include "tools/manifest/release_manifest.h"
+#include "tools/manifest/release_signer.h"
+#include "tools/manifest/signing_key.h"
 #include "update/checksum.h"
+#include "update/hex_text.h"
 #include "update/locator.h"
+#include "update/release_keys.h"
 #include "update/update_run.h"
 #include "win32/synch.h"
 
@@ -43,6 +51,9 @@ constexpr std::size_t kFullFileSize = 100 * 1000;
 constexpr int kCheckFiles = 2000;
 constexpr std::size_t kCheckFileSize = 25 * 1000;
 constexpr int kRounds = 3;
+// The signed and the unsigned run differ by a few per cent: more rounds, so that the best of
+// each is not one lucky run.
+constexpr int kSignedRounds = 6;
 
 std::string Content(int file, std::size_t size) {
     std::string bytes(size, '\0');
@@ -107,11 +118,11 @@ struct Release {
     std::vector<std::string> names;
 };
 
-void PrintTarget(const char* name, double subject, double yardstick, double goal,
-                 const char* what) {
+void PrintTarget(const char* name, double subject, double yardstick, double goal, const char* what,
+                 int rounds = kRounds) {
     const double ratio = yardstick > 0 && subject > 0 ? subject / yardstick : 0;
     std::printf("target %s: %.2fx %s (%.1f ms vs %.1f ms, best of %d) (goal <= %.2fx) %s\n", name,
-                ratio, what, subject, yardstick, kRounds, goal,
+                ratio, what, subject, yardstick, rounds, goal,
                 subject > 0 && ratio <= goal ? "ok" : "short");
 }
 
@@ -124,16 +135,31 @@ double TimePauses(int tries) {
         .count();
 }
 
-int RunOneUpdate(const char* host, const char* port) {
+// One update run in this process; with a release key, only a release signed with it is taken.
+int RunOneUpdate(const char* host, const char* port, const char* releaseKey) {
     SetLocatorSettings({host, std::atoi(port), 5000});
+    SetReleaseKeys(releaseKey ? std::vector<std::string>{releaseKey} : std::vector<std::string>{});
     RunUpdate(nullptr);
     return 0;
+}
+
+// Signs the release in folder, whose manifest text is manifest, as the vendor does; the public
+// key, or "" when it cannot be signed.
+std::string SignReleaseFolder(const fs::path& folder, const std::string& manifest) {
+    std::string error, signature;
+    const std::optional<SigningKey> key = SigningKey::Generate(error);
+    const ReleaseManifest listed = ListRelease(folder.string(), true);
+    if (!key || !listed.Ok() || !SignRelease(listed.files, manifest, 1, *key, signature, error))
+        return "";
+    std::ofstream(folder / "tlgrep.sig", std::ios::binary) << signature;
+    return HexText(key->PublicKey());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--run") return RunOneUpdate(argv[2], argv[3]);
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--run")
+        return RunOneUpdate(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
 
     tlg::test::TempDir root;
     const fs::path base(root.Path());
@@ -214,6 +240,44 @@ int main(int argc, char** argv) {
         }
     }
     PrintTarget("update_run_check_2000", bestCheck, bestCat, 1.0, "cat");
+
+    // The full update of a signed release, against the same run without a key pinned.
+    const std::string releaseKey = SignReleaseFolder(base / "www" / "full", full.manifest);
+    double bestSigned = 1e12, bestUnsigned = 1e12;
+    {
+        tlg::test::LocatorService locator(kLocatorAddress, "http://" + nginx.HostPort() + "/full;");
+        const std::string port = std::to_string(locator.Port());
+        const auto runFull = [&](bool withKey) {
+            fs::remove_all(base / "install");
+            fs::create_directories(base / "install");
+            std::vector<std::string> args{self, "--run", kLocatorAddress, port};
+            if (withKey) args.push_back(releaseKey);
+            const ProcessRun run = RunProcess(args, base / "install");
+            return fs::exists(base / "install" / full.names.back()) ? run.ms : -1.0;
+        };
+        for (int round = 0; round < kSignedRounds && !releaseKey.empty(); ++round) {
+            // Each round changes which of the two goes first.
+            const bool signedFirst = round % 2 == 1;
+            const double first = runFull(signedFirst);
+            const double second = runFull(!signedFirst);
+            const double signedMs = signedFirst ? first : second;
+            const double unsignedMs = signedFirst ? second : first;
+            if (signedMs < 0 || unsignedMs < 0) {
+                bestSigned = -1;
+                break;
+            }
+            std::printf("signed round %d: signed release %.1f ms, unsigned %.1f ms\n", round + 1,
+                        signedMs, unsignedMs);
+            bestSigned = std::min(bestSigned, signedMs);
+            bestUnsigned = std::min(bestUnsigned, unsignedMs);
+        }
+    }
+    if (releaseKey.empty() || bestSigned < 0) {
+        std::printf("target update_run_signed_500: failed (goal <= 1.05x unsigned) short\n");
+        return 1;
+    }
+    PrintTarget("update_run_signed_500", bestSigned, bestUnsigned, 1.05, "the unsigned run",
+                kSignedRounds);
 
     const double largestMb = std::max(kFullFileSize, kCheckFileSize) / 1e6;
     const double goalMb = 40 + 2 * largestMb;

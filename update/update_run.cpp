@@ -73,8 +73,9 @@ public:
         int length = 0;
         if (!manifest ||
             !m_request.Transfer(kAgent, manifest.get(), kBufferSize, kBufferSize, length) ||
-            !m_trust.Establish(m_request, m_server.strPath,
-                               std::string_view(manifest.get(), length))) {
+            !m_trust.Establish(
+                m_request, m_server.strPath,
+                std::string_view(manifest.get(), static_cast<std::size_t>(length)))) {
             MessageBoxA(nullptr, GetText(kTextUpdateError), GetText(kTextErrorCaption), MB_OK);
             return;
         }
