@@ -53,7 +53,7 @@ constexpr std::size_t kCheckFileSize = 25 * 1000;
 constexpr int kRounds = 3;
 // The signed and the unsigned run differ by a few per cent: more rounds, so that the best of
 // each is not one lucky run.
-constexpr int kSignedRounds = 6;
+constexpr int kSignedRounds = 8;
 
 std::string Content(int file, std::size_t size) {
     std::string bytes(size, '\0');
@@ -69,6 +69,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 struct ProcessRun {
     double ms = -1;
+    double cpuMs = 0; // user and system time
     long peakKb = 0;
 };
 
@@ -94,6 +95,8 @@ ProcessRun RunProcess(const std::vector<std::string>& args, const fs::path& fold
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();
             run.peakKb = usage.ru_maxrss;
+            run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                        (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
         }
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -153,6 +156,54 @@ std::string SignReleaseFolder(const fs::path& folder, const std::string& manifes
         return "";
     std::ofstream(folder / "tlgrep.sig", std::ios::binary) << signature;
     return HexText(key->PublicKey());
+}
+
+// The full update of a signed release with its key pinned, against the same update with no key
+// pinned, the two alternating which goes first. The processor time of both is shown too: the
+// signature's own work (the signature file, a digest per download) is the difference.
+bool CompareSignedUpdate(const fs::path& base, const Release& full,
+                         const tlg::test::NginxServer& nginx, const std::string& self) {
+    const std::string releaseKey = SignReleaseFolder(base / "www" / "full", full.manifest);
+    tlg::test::LocatorService locator(kLocatorAddress, "http://" + nginx.HostPort() + "/full;");
+    const std::string port = std::to_string(locator.Port());
+    const auto runFull = [&](bool withKey) {
+        fs::remove_all(base / "install");
+        fs::create_directories(base / "install");
+        std::vector<std::string> args{self, "--run", kLocatorAddress, port};
+        if (withKey) args.push_back(releaseKey);
+        ProcessRun run = RunProcess(args, base / "install");
+        if (!fs::exists(base / "install" / full.names.back())) run.ms = -1;
+        return run;
+    };
+    ProcessRun bestSigned{1e12, 1e12}, bestUnsigned{1e12, 1e12};
+    for (int round = 0; round < kSignedRounds && !releaseKey.empty(); ++round) {
+        const bool signedFirst = round % 2 == 1;
+        const ProcessRun first = runFull(signedFirst);
+        const ProcessRun second = runFull(!signedFirst);
+        const ProcessRun& withKey = signedFirst ? first : second;
+        const ProcessRun& withoutKey = signedFirst ? second : first;
+        if (withKey.ms < 0 || withoutKey.ms < 0) {
+            std::printf("target update_run_signed_500: failed (goal <= 1.05x unsigned) short\n");
+            return false;
+        }
+        std::printf("signed round %d: signed release %.1f ms (processor %.1f ms), unsigned %.1f ms "
+                    "(processor %.1f ms)\n",
+                    round + 1, withKey.ms, withKey.cpuMs, withoutKey.ms, withoutKey.cpuMs);
+        bestSigned = {std::min(bestSigned.ms, withKey.ms),
+                      std::min(bestSigned.cpuMs, withKey.cpuMs)};
+        bestUnsigned = {std::min(bestUnsigned.ms, withoutKey.ms),
+                        std::min(bestUnsigned.cpuMs, withoutKey.cpuMs)};
+    }
+    if (releaseKey.empty()) {
+        std::printf("target update_run_signed_500: cannot sign (goal <= 1.05x unsigned) short\n");
+        return false;
+    }
+    std::printf(
+        "processor time of the full update: signed %.1f ms, unsigned %.1f ms (best of %d)\n",
+        bestSigned.cpuMs, bestUnsigned.cpuMs, kSignedRounds);
+    PrintTarget("update_run_signed_500", bestSigned.ms, bestUnsigned.ms, 1.05, "the unsigned run",
+                kSignedRounds);
+    return true;
 }
 
 } // namespace
@@ -241,44 +292,6 @@ int main(int argc, char** argv) {
     }
     PrintTarget("update_run_check_2000", bestCheck, bestCat, 1.0, "cat");
 
-    // The full update of a signed release, against the same run without a key pinned.
-    const std::string releaseKey = SignReleaseFolder(base / "www" / "full", full.manifest);
-    double bestSigned = 1e12, bestUnsigned = 1e12;
-    {
-        tlg::test::LocatorService locator(kLocatorAddress, "http://" + nginx.HostPort() + "/full;");
-        const std::string port = std::to_string(locator.Port());
-        const auto runFull = [&](bool withKey) {
-            fs::remove_all(base / "install");
-            fs::create_directories(base / "install");
-            std::vector<std::string> args{self, "--run", kLocatorAddress, port};
-            if (withKey) args.push_back(releaseKey);
-            const ProcessRun run = RunProcess(args, base / "install");
-            return fs::exists(base / "install" / full.names.back()) ? run.ms : -1.0;
-        };
-        for (int round = 0; round < kSignedRounds && !releaseKey.empty(); ++round) {
-            // Each round changes which of the two goes first.
-            const bool signedFirst = round % 2 == 1;
-            const double first = runFull(signedFirst);
-            const double second = runFull(!signedFirst);
-            const double signedMs = signedFirst ? first : second;
-            const double unsignedMs = signedFirst ? second : first;
-            if (signedMs < 0 || unsignedMs < 0) {
-                bestSigned = -1;
-                break;
-            }
-            std::printf("signed round %d: signed release %.1f ms, unsigned %.1f ms\n", round + 1,
-                        signedMs, unsignedMs);
-            bestSigned = std::min(bestSigned, signedMs);
-            bestUnsigned = std::min(bestUnsigned, unsignedMs);
-        }
-    }
-    if (releaseKey.empty() || bestSigned < 0) {
-        std::printf("target update_run_signed_500: failed (goal <= 1.05x unsigned) short\n");
-        return 1;
-    }
-    PrintTarget("update_run_signed_500", bestSigned, bestUnsigned, 1.05, "the unsigned run",
-                kSignedRounds);
-
     const double largestMb = std::max(kFullFileSize, kCheckFileSize) / 1e6;
     const double goalMb = 40 + 2 * largestMb;
     const double peakMb = std::max(peakFullKb, peakCheckKb) / 1024.0;
@@ -286,5 +299,6 @@ int main(int argc, char** argv) {
                 "MB) %s\n",
                 peakMb, peakFullKb / 1024.0, peakCheckKb / 1024.0, goalMb,
                 peakMb < goalMb ? "ok" : "short");
-    return 0;
+
+    return CompareSignedUpdate(base, full, nginx, self) ? 0 : 1;
 }

@@ -61,10 +61,24 @@ bool ReleaseTrust::Names(std::string_view name) const {
     return !m_signed || m_signed->files.contains(name);
 }
 
-bool ReleaseTrust::Vouches(std::string_view name, const void* data, std::size_t length) const {
-    if (!m_signed) return true;
+DownloadCheck ReleaseTrust::Vouch(std::string_view name, const void* data, std::size_t length) {
+    if (!m_signed) return DownloadCheck(true);
     const auto file = m_signed->files.find(name);
-    if (file == m_signed->files.end()) return false;
-    const std::optional<Sha256Digest> digest = Sha256(data, length);
-    return digest && *digest == file->second;
+    if (file == m_signed->files.end()) return DownloadCheck(false);
+    if (!m_digests) m_digests = std::make_unique<DigestWorker>();
+    m_digests->Start(data, length);
+    return DownloadCheck(*m_digests, file->second);
+}
+
+bool DownloadCheck::Passed() {
+    if (m_pWorker) {
+        const std::optional<Sha256Digest> digest = m_pWorker->Finish();
+        m_pWorker = nullptr;
+        m_bAnswer = digest && *digest == m_expected;
+    }
+    return m_bAnswer;
+}
+
+DownloadCheck::~DownloadCheck() {
+    if (m_pWorker) m_pWorker->Finish();
 }

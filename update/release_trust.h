@@ -5,16 +5,40 @@
 // hold is not fetched, and a release older than one accepted before is refused.
 #pragma once
 
+#include "update/digest_worker.h"
 #include "update/release_signature.h"
 #include "update/transfer.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 // The highest release serial this user's updater has accepted: a registry value
 // ("ReleaseSerial" under HKEY_CURRENT_USER "Software\TovoNet\TovoLiteGuard"); 0 when none.
 std::uint64_t AcceptedReleaseSerial();
+
+// Whether one download may be written as its file. A signed release's answer needs the
+// download's digest, which is worked out on another thread while the run pauses; the check
+// waits for it when the answer is asked for, or when the check goes, so the bytes it reads
+// must outlive it.
+class DownloadCheck {
+public:
+    bool Passed();
+    ~DownloadCheck();
+    DownloadCheck(const DownloadCheck&) = delete;
+    DownloadCheck& operator=(const DownloadCheck&) = delete;
+
+private:
+    friend class ReleaseTrust;
+    explicit DownloadCheck(bool answer) : m_bAnswer(answer) {}
+    DownloadCheck(DigestWorker& worker, const Sha256Digest& expected)
+        : m_pWorker(&worker), m_expected(expected) {}
+
+    DigestWorker* m_pWorker = nullptr; // set while the digest is being worked out
+    Sha256Digest m_expected{};
+    bool m_bAnswer = false;
+};
 
 class ReleaseTrust {
 public:
@@ -29,9 +53,10 @@ public:
     // Whether the entry named name may be fetched at all.
     bool Names(std::string_view name) const;
 
-    // Whether the bytes received for name may be written as that file.
-    bool Vouches(std::string_view name, const void* data, std::size_t length) const;
+    // Starts checking whether the bytes received for name may be written as that file.
+    DownloadCheck Vouch(std::string_view name, const void* data, std::size_t length);
 
 private:
     std::optional<SignedRelease> m_signed; // empty: no key pinned, the manifest decides
+    std::unique_ptr<DigestWorker> m_digests;
 };

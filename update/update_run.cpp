@@ -119,10 +119,13 @@ private:
         const int ok =
             buffer ? m_request.Transfer(kAgent, buffer.get(), kBufferSize, displayTotal, received)
                    : 0;
+        // A signed release's digest of the body is worked out while the run pauses.
+        DownloadCheck vouched =
+            m_trust.Vouch(entry.strName, buffer.get(), static_cast<std::size_t>(received));
         Sleep(1);
         if (IsShortProgram(m_request.strObject, received) || !ok) return false;
         if (ComputeChecksum(buffer.get(), static_cast<std::size_t>(received)) != entry.iChecksum ||
-            !m_trust.Vouches(entry.strName, buffer.get(), static_cast<std::size_t>(received)))
+            !vouched.Passed())
             return false;
         // A failed write is not retried: the file stays as it was, whole, and the next run
         // finds it different again.
