@@ -10,6 +10,7 @@
 #include "update/transfer.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>

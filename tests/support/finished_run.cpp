@@ -30,10 +30,10 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 }
 
 // Runs argv as RunToEnd does, with standard input from the file input, and its output in
-// outputs.
+// outputs; with ownSession, in a session of its own, without a controlling terminal.
 FinishedRun Run(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                 const std::string& directory, bool inheritEnvironment, const std::string& input,
-                const TempDir& outputs) {
+                bool ownSession, const TempDir& outputs) {
     const std::string out = outputs / "stdout", err = outputs / "stderr";
     std::vector<std::string> arguments = argv, variables;
     // An inherited variable that the caller sets again gives way to the caller's value.
@@ -56,14 +56,19 @@ FinishedRun Run(const std::vector<std::string>& argv, const std::vector<std::str
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownSession) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+
     FinishedRun run;
     pid_t pid;
-    if (posix_spawn(&pid, argumentPointers[0], &actions, nullptr, argumentPointers.data(),
+    if (posix_spawn(&pid, argumentPointers[0], &actions, &attributes, argumentPointers.data(),
                     variablePointers.data()) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     run.out = ReadWhole(out);
     run.err = ReadWhole(err);
@@ -76,13 +81,15 @@ FinishedRun RunToEnd(const std::vector<std::string>& argv,
                      const std::vector<std::string>& environment, const std::string& directory,
                      bool inheritEnvironment) {
     const TempDir outputs;
-    return Run(argv, environment, directory, inheritEnvironment, "/dev/null", outputs);
+    return Run(argv, environment, directory, inheritEnvironment, "/dev/null", false, outputs);
 }
 
 FinishedRun RunToEndWithInput(const std::vector<std::string>& argv, const std::string& input) {
     const TempDir outputs;
     outputs.WriteFile("stdin", input);
-    return Run(argv, {}, "", true, outputs / "stdin", outputs);
+    // Without a terminal, what the program would ask the terminal (a passphrase) it reads
+    // from its standard input.
+    return Run(argv, {}, "", true, outputs / "stdin", true, outputs);
 }
 
 } // namespace tlg::test

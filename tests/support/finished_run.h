@@ -18,7 +18,8 @@ FinishedRun RunToEnd(const std::vector<std::string>& argv,
                      const std::vector<std::string>& environment = {},
                      const std::string& directory = "", bool inheritEnvironment = true);
 
-// The same in this directory and environment, with standard input reading input.
+// The same in this directory and environment, with standard input reading input, in a
+// session of its own: the program has no controlling terminal to ask instead.
 FinishedRun RunToEndWithInput(const std::vector<std::string>& argv, const std::string& input);
 
 } // namespace tlg::test
