@@ -45,10 +45,8 @@ as_user() {
 user_folder() { echo "$1/.local/share/tovoliteguard/drive_c/Program Files/TovoLiteGuard"; }
 new_home() {
   local home=$scratch/$1
-  mkdir -p "$home/runtime" "$(user_folder "$home")"
+  mkdir -p "$home/runtime"
   chmod 0700 "$home/runtime"
-  # A user who has answered the first run's question (a headless dialog would wait for ever).
-  printf '[TovoLiteGuard]' >"$(user_folder "$home")/TovoLiteGuard.cfg"
   echo "$home"
 }
 # Waits until every updater process of this namespace has ended.
@@ -60,7 +58,9 @@ wait_for_updaters() {
   fail "an updater still runs"
 }
 
-echo "-- the command at login"
+echo "-- the command at login, for a new user"
+# Unattended, the first run's question takes its default (Yes) and the proxy dialog ends as
+# Enter ends it, with no proxy.
 home=$(new_home login)
 folder=$(user_folder "$home")
 as_user "$home" "$root/usr/bin/tovoliteguardupdater" /startup || fail "the command: $(cat "$home/output")"
@@ -75,6 +75,8 @@ as_user "$home" "$folder/tlgupd.exe" /nocopy /startup || fail "tlgupd.exe: $(cat
 echo "-- the program started in its read-only folder"
 home=$(new_home direct)
 folder=$(user_folder "$home")
+# The folder exists, as the command makes it: the program installs itself and starts there.
+mkdir -p "$folder"
 (cd "$root/usr/lib/tovoliteguard" && as_user "$home" ./tovoliteguardupdater.exe) ||
   fail "the program: $(cat "$home/output")"
 wait_for_updaters
