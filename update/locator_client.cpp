@@ -48,8 +48,9 @@ bool LocatorClient::Query(char* reply, int capacity, int waitMs, BYTE requestCod
         return false;
     }
 
-    // One wait for the whole exchange. A datagram from anyone but the server is dropped and
-    // the wait goes on for the time that is left, so a stray sender cannot plant a URL.
+    // One wait for the whole exchange. A datagram from anyone but the server, whatever its
+    // size, is dropped and the wait goes on for the time that is left, so a stray sender can
+    // neither plant a URL nor cut the wait short.
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     char received[kReplyCapacity];
@@ -71,7 +72,9 @@ bool LocatorClient::Query(char* reply, int capacity, int waitMs, BYTE requestCod
         int sender_length = sizeof sender;
         length = recvfrom(s, received, sizeof received, 0, reinterpret_cast<sockaddr*>(&sender),
                           &sender_length);
-        if (length == SOCKET_ERROR) break;
+        if (length == SOCKET_ERROR && WSAGetLastError() != WSAEMSGSIZE) break;
+        // The server's answer, or from the server a datagram too long to be one: either ends
+        // the wait.
         if (sender.sin_addr.s_addr == m_server.sin_addr.s_addr &&
             sender.sin_port == m_server.sin_port)
             break;

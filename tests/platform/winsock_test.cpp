@@ -110,9 +110,16 @@ TEST_F(WinsockExchange, DatagramLargerThanTheBufferFailsWithMessageSize) {
     Send(big.Port(), "x");
     ASSERT_EQ(WaitReadable(2000000), 1);
     char buffer[64];
-    EXPECT_EQ(recvfrom(m_socket, buffer, sizeof buffer, 0, nullptr, nullptr), SOCKET_ERROR);
+    sockaddr_in from{};
+    int from_length = sizeof from;
+    EXPECT_EQ(recvfrom(m_socket, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from),
+                       &from_length),
+              SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEMSGSIZE);
     EXPECT_EQ(buffer[63], 'b');
+    // The sender is known all the same, so a caller can tell whose datagram it was.
+    EXPECT_EQ(from.sin_addr.s_addr, inet_addr(kAddress));
+    EXPECT_EQ(ntohs(from.sin_port), big.Port());
 }
 
 } // namespace

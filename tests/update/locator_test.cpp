@@ -71,9 +71,14 @@ TEST_F(LocateUpdateServerTest, UnresolvableHostGivesTheFallbackAtOnce) {
 }
 
 TEST_F(LocateUpdateServerTest, AnAnswerFromAnotherSenderIsIgnored) {
-    tlg::test::UdpResponder responder(kAddress, "http://good/x", "http://planted/y");
-    PointAt(kAddress, responder.Port());
-    EXPECT_EQ(LocateUpdateServer(), "http://good/x//");
+    // Whatever a stranger sends first, a URL or more than the reply buffer holds, the wait goes
+    // on for the server's answer.
+    for (const std::string& stranger :
+         {std::string("http://planted/y"), std::string(LocatorClient::kReplyCapacity + 1, 'x')}) {
+        tlg::test::UdpResponder responder(kAddress, "http://good/x", stranger);
+        PointAt(kAddress, responder.Port());
+        EXPECT_EQ(LocateUpdateServer(), "http://good/x//") << stranger.size();
+    }
 }
 
 TEST_F(LocateUpdateServerTest, UrlLongerThanTheAnswerBufferCountsAsNoAnswer) {

@@ -156,7 +156,8 @@ int recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* froml
     NetError error = NetError::none;
     long received = plat::net::receive_datagram(descriptor(s), buf, static_cast<std::size_t>(len),
                                                 &sender, error);
-    if (received < 0) return fail(error);
+    // A datagram too long for the buffer still names its sender.
+    if (received < 0 && error != NetError::message_too_long) return fail(error);
     if (from) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -165,6 +166,7 @@ int recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* froml
         std::memcpy(from, &address, sizeof address);
         *fromlen = sizeof address;
     }
+    if (received < 0) return fail(error);
     return static_cast<int>(received);
 }
 
