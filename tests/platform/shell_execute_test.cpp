@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -109,6 +111,25 @@ TEST(ShellExecute, FailuresAreReportedByTheCall) {
         EXPECT_EQ(reinterpret_cast<INT_PTR>(info.hInstApp), c.shell_code) << c.file;
         EXPECT_EQ(info.hProcess, nullptr);
     }
+}
+
+// A started program gets the standard streams and nothing else, even a descriptor that someone
+// in this process left inheritable (a library's, a connection's).
+TEST(ShellExecute, TheProgramInheritsOnlyTheStandardStreams) {
+    tlg_test::ScratchFolder scratch;
+    const int plain = ::open("/dev/null", O_RDONLY);
+    const int inheritable = ::fcntl(plain, F_DUPFD, 100);
+    ASSERT_GE(inheritable, 100);
+    ASSERT_FALSE(::fcntl(inheritable, F_GETFD) & FD_CLOEXEC);
+
+    // ls lists its own descriptors: the three streams and the one it reads the list with.
+    SHELLEXECUTEINFOA info = open_info("/bin/sh", "-c \"ls /proc/self/fd > fds\"", ".");
+    ASSERT_TRUE(ShellExecuteExA(&info));
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
+    CloseHandle(info.hProcess);
+    ::close(inheritable);
+    ::close(plain);
+    EXPECT_EQ(read_file("fds"), "0\n1\n2\n3\n");
 }
 
 TEST(ShellExecute, WaitTimesOutThenSeesTheEnd) {

@@ -100,8 +100,10 @@ StartResult start_program(const StartRequest& request) {
         posix_spawn_file_actions_destroy(&actions);
         return {nullptr, ENOMEM};
     }
-    int error = 0;
-    if (request.working_directory)
+    // The program gets the standard streams and nothing else: no connection, lock or file of
+    // the updater, also none that a library opened without close-on-exec.
+    int error = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    if (error == 0 && request.working_directory)
         error = posix_spawn_file_actions_addchdir_np(&actions, request.working_directory->c_str());
     pid_t pid = -1;
     if (error == 0)

@@ -1,5 +1,6 @@
 // A started program and its start. The start uses posix_spawn, which reports a failed exec
-// (a missing interpreter, a format the kernel cannot run) to the caller before it returns.
+// (a missing interpreter, a format the kernel cannot run) to the caller before it returns. The
+// program inherits the standard streams and no other descriptor.
 #pragma once
 
 #include "kernel/kernel_object.h"
