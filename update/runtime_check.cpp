@@ -154,10 +154,13 @@ int InstallRuntimeLibraries() {
     int received = 0;
     const int ok = request.Transfer("TovoHTTP 1.0", buffer.get(), kInstallerBufferSize,
                                     kInstallerBufferSize, received);
-    if (ok && received > kLeastInstallerSize && IsPinned(buffer.get(), received)) {
-        WriteWholeFile(kInstallerFile, buffer.get(), received);
-        RunProgram(kInstallerFile, "", "", 1);
+    // Only the bytes just checked are started: WriteWholeFile puts them in a new file that
+    // takes the installer's name only once they are all in, so when it fails, whatever lay there
+    // before is left alone. The marker says that an installer ran; a failed start leaves it
+    // unset, so the next run tries again.
+    if (ok && received > kLeastInstallerSize && IsPinned(buffer.get(), received) &&
+        WriteWholeFile(kInstallerFile, buffer.get(), received) &&
+        RunProgram(kInstallerFile, "", "", 1))
         WriteRegistryString(HKEY_CURRENT_USER, kProductKey, "VCREDIST", "si");
-    }
     return 1;
 }

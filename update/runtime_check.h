@@ -24,8 +24,9 @@ void SetRuntimeInstallerSettings(const RuntimeInstallerSettings& settings);
 int CheckRuntimeLibraries();
 
 // Downloads "vcredist_x86.exe"; when more than 2,000,000 bytes arrive and their digest is
-// pinned, writes the file, runs it (waiting as RunProgram does) and sets the registry marker.
-// 0 when the download buffer cannot be had, else 1, whatever was installed.
+// pinned, writes the file and, once it is written whole, runs it (waiting as RunProgram does);
+// the registry marker is set only when the start succeeded. 0 when the download buffer cannot
+// be had, else 1, whatever was installed.
 int InstallRuntimeLibraries();
 
 // The version key of a candidate library path: from the third "_" counted from the end, the

@@ -1,5 +1,6 @@
 #include "tests/update/update_run_fixture.h"
 
+#include "support/permission_rules.h"
 #include "tests/support/nginx_server.h"
 #include "update/sha256.h"
 
@@ -133,6 +134,51 @@ TEST_F(RuntimeCheckTest, InstallsOnlyAPinnedInstallerOfMoreThan2000000Bytes) {
         EXPECT_EQ(g_UpdateProgress.strStatus.Get(), "Downloading system libraries...");
     }
     EXPECT_EQ(CheckRuntimeLibraries(), 1) << "the marker skips the search from now on";
+}
+
+// What is started is the installer just written, never a file that lay there before, and the
+// marker says that an installer was started, not merely that one was fetched.
+TEST_F(RuntimeCheckTest, StartsOnlyTheInstallerJustWrittenAndRecordsOnlyAStart) {
+    const fs::path www = scratch_.root() / "www";
+    const fs::path trace = scratch_.root() / "trace";
+    tlg::test::NginxServer nginx("127.0.0.56", www.string());
+    // A program that notes its name in the trace, padded past the least size.
+    auto program = [&](const std::string& name) {
+        std::string body = "#!/bin/sh\necho " + name + " >> '" + trace.string() + "'\nexit 0\n#";
+        body.resize(2000001, 'x');
+        return body;
+    };
+    struct Case {
+        const char* name;
+        std::string served;
+        bool folderWritable;
+    };
+    const Case cases[] = {
+        // A planted program lies where the installer goes, and the installer cannot be written.
+        {"folder not writable", program("served"), false},
+        // The installer is written but is no program this system can start.
+        {"cannot be started", std::string(2000001, 'x'), true},
+    };
+    for (const Case& c : cases) {
+        WriteRegistryString(HKEY_CURRENT_USER, kKey, "VCREDIST", "no");
+        fs::remove(trace);
+        WriteText(www / "download" / "windows" / "vcredist_x86.exe", c.served);
+        SetRuntimeInstallerSettings(
+            {nginx.HostPort(), {Sha256Hex(c.served.data(), c.served.size())}});
+        WriteText("vcredist_x86.exe", program("planted"));
+        fs::permissions("vcredist_x86.exe", fs::perms::owner_all);
+        if (!c.folderWritable) {
+            fs::permissions(scratch_.work(), fs::perms::owner_read | fs::perms::owner_exec);
+            const PermissionsApply permissions;
+            EXPECT_EQ(InstallRuntimeLibraries(), 1) << c.name;
+            fs::permissions(scratch_.work(), fs::perms::owner_all);
+        } else {
+            EXPECT_EQ(InstallRuntimeLibraries(), 1) << c.name;
+            EXPECT_EQ(ReadText("vcredist_x86.exe"), c.served) << c.name;
+        }
+        EXPECT_FALSE(fs::exists(trace)) << c.name << ": " << ReadText(trace);
+        EXPECT_EQ(Marker(), "no") << c.name;
+    }
 }
 
 TEST(Sha256, KnownDigests) {
