@@ -24,12 +24,21 @@ constexpr DWORD INTERNET_FLAG_KEEP_CONNECTION = 0x00400000;
 
 // Options. The two time-outs are milliseconds (a DWORD); set on a null handle they change the
 // process-wide defaults, which start from TLG_CONNECT_TIMEOUT_MS and TLG_RECEIVE_TIMEOUT_MS in
-// the environment, else 60 seconds each.
+// the environment, else 60 seconds each. The receive time-out holds for every request, also one
+// that goes out on a connection kept open from an earlier one.
 constexpr DWORD INTERNET_OPTION_CONNECT_TIMEOUT = 2;
 constexpr DWORD INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
 constexpr DWORD INTERNET_OPTION_PROXY = 38;
 constexpr DWORD INTERNET_OPTION_PROXY_USERNAME = 43;
 constexpr DWORD INTERNET_OPTION_PROXY_PASSWORD = 44;
+
+// The layer's own options, beyond WinINet's, set the same way: a floor under the rate of a
+// transfer. A server that delivers fewer than TLG_INTERNET_OPTION_MIN_RATE bytes a second
+// (0: no floor) on average over a window of TLG_INTERNET_OPTION_RATE_WINDOW milliseconds fails
+// the transfer as a time-out does. The defaults start from TLG_MIN_TRANSFER_RATE and
+// TLG_TRANSFER_RATE_WINDOW_MS in the environment, else 100 bytes a second over a minute.
+constexpr DWORD TLG_INTERNET_OPTION_MIN_RATE = 0x7F000001;
+constexpr DWORD TLG_INTERNET_OPTION_RATE_WINDOW = 0x7F000002;
 
 struct INTERNET_PROXY_INFO {
     DWORD dwAccessType;

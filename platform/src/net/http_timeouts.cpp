@@ -6,34 +6,58 @@
 namespace plat::net {
 namespace {
 
-constexpr long kDefaultMs = 60000;
+// One process-wide default: a value set by a call, else one from the environment, else the
+// built-in one. Values below least are refused wherever they come from.
+class DefaultSetting {
+public:
+    DefaultSetting(const char* variable, long builtin, long least)
+        : m_variable(variable), m_builtin(builtin), m_least(least) {}
 
-// -1: not set by a call, so the environment decides.
-std::atomic<long> connect_override{-1};
-std::atomic<long> receive_override{-1};
+    long value() const {
+        const long set = m_set.load();
+        return set >= m_least ? set : from_environment();
+    }
+    void set(long value) { m_set = value; }
 
-long from_environment(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) return kDefaultMs;
-    char* end = nullptr;
-    long ms = std::strtol(value, &end, 10);
-    return (*end == '\0' && ms > 0) ? ms : kDefaultMs;
-}
+private:
+    long from_environment() const {
+        const char* text = std::getenv(m_variable);
+        if (!text || !*text) return m_builtin;
+        char* end = nullptr;
+        const long value = std::strtol(text, &end, 10);
+        return (*end == '\0' && value >= m_least) ? value : m_builtin;
+    }
+
+    const char* m_variable;
+    long m_builtin;
+    long m_least;
+    std::atomic<long> m_set{-1}; // -1: not set by a call
+};
+
+const HttpTimeouts kBuiltin;
+DefaultSetting connect_timeout("TLG_CONNECT_TIMEOUT_MS", kBuiltin.connect_ms, 1);
+DefaultSetting receive_timeout("TLG_RECEIVE_TIMEOUT_MS", kBuiltin.receive_ms, 1);
+DefaultSetting min_rate("TLG_MIN_TRANSFER_RATE", kBuiltin.min_rate, 0);
+DefaultSetting rate_window("TLG_TRANSFER_RATE_WINDOW_MS", kBuiltin.rate_window_ms, 1);
 
 } // namespace
 
 HttpTimeouts default_http_timeouts() {
-    long connect = connect_override.load();
-    long receive = receive_override.load();
-    return {connect > 0 ? connect : from_environment("TLG_CONNECT_TIMEOUT_MS"),
-            receive > 0 ? receive : from_environment("TLG_RECEIVE_TIMEOUT_MS")};
+    return {connect_timeout.value(), receive_timeout.value(), min_rate.value(),
+            rate_window.value()};
 }
 
 void set_default_connect_timeout(long ms) {
-    connect_override = ms;
+    connect_timeout.set(ms);
 }
 void set_default_receive_timeout(long ms) {
-    receive_override = ms;
+    receive_timeout.set(ms);
+}
+void set_default_min_rate(long bytes_per_second) {
+    min_rate.set(bytes_per_second);
+}
+void set_default_rate_window(long ms) {
+    rate_window.set(ms);
 }
 
 } // namespace plat::net

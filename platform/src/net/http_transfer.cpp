@@ -8,6 +8,9 @@
 #include <curl/curl.h>
 #include <mutex>
 #include <optional>
+#include <sys/socket.h>
+
+#include "net/stall_watch.h"
 
 namespace plat::net {
 namespace {
@@ -19,7 +22,11 @@ using Clock = std::chrono::steady_clock;
 constexpr long kReceiveChunk = 64 * 1024;
 constexpr std::size_t kStagingCapacity = 2 * kReceiveChunk;
 constexpr long kMaxRedirects = 10;
-constexpr int kPollSliceMs = 200;
+constexpr std::chrono::milliseconds kPollSlice{200};
+// Keep-alive probes after this many seconds of silence on a connection, then at this interval,
+// so that a peer gone without a word is found out also on a connection that waits for reuse.
+constexpr long kKeepAliveIdleSeconds = 30;
+constexpr long kKeepAliveIntervalSeconds = 10;
 
 void global_init() {
     static std::once_flag once;
@@ -104,9 +111,7 @@ struct HttpTransfer::State {
     bool done = false;
     HttpError result = HttpError::none;
 
-    long receive_timeout_ms = 60000;
-    Clock::time_point last_activity;
-    bool connected = false;
+    StallWatch watch{HttpTimeouts{}};
 
     // The body's progress for a progress display, from the request until the body is in.
     std::optional<BodyMeter> meter;
@@ -125,12 +130,24 @@ struct HttpTransfer::State {
     }
 
     static std::size_t on_header(char*, std::size_t, std::size_t length, void* self) {
-        static_cast<State*>(self)->last_activity = Clock::now();
+        static_cast<State*>(self)->watch.received(length, Clock::now());
         return length;
     }
 
+    // Every socket of the transfer is made close-on-exec at its creation, so no program
+    // started meanwhile inherits a connection to the server or the proxy.
+    static curl_socket_t on_open_socket(void* self, curlsocktype, curl_sockaddr* address) {
+        static_cast<State*>(self)->watch.connecting();
+        return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    }
+
+    // The connection is ready, new or kept from an earlier request, and the request goes out.
+    static int on_request_ready(void* self, char*, char*, int, int) {
+        static_cast<State*>(self)->watch.request_sent(Clock::now());
+        return CURL_PREREQFUNC_OK;
+    }
+
     std::size_t stage(const char* data, std::size_t length) {
-        last_activity = Clock::now();
         if (length > staging.size() - end) {
             // Move what is left to the front before deciding whether the piece fits.
             std::memmove(staging.data(), staging.data() + begin, staged());
@@ -147,6 +164,7 @@ struct HttpTransfer::State {
         std::memcpy(staging.data() + end, data, length);
         end += length;
         if (meter) meter->add(length);
+        watch.received(length, Clock::now());
         return length;
     }
 
@@ -162,28 +180,16 @@ struct HttpTransfer::State {
                 meter.reset();
             }
         }
-        if (!connected) {
-            curl_off_t connect_time = 0;
-            curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connect_time);
-            if (connect_time > 0) {
-                connected = true;
-                last_activity = Clock::now();
-            }
-        }
     }
 
-    // Waits for data or the end; false when nothing arrived within the receive time-out
-    // once connected (curl's own connect time-out covers the time before).
+    // Waits for data or the end; false when the server has stalled (see StallWatch; curl's own
+    // connect time-out covers the making of a connection).
     bool wait_for_data() {
-        int slice = kPollSliceMs;
-        if (connected) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                last_activity + std::chrono::milliseconds(receive_timeout_ms) - Clock::now());
-            if (left.count() < 0) return false;
-            if (left.count() < slice) slice = static_cast<int>(left.count()) + 1;
-        }
+        const Clock::time_point now = Clock::now();
+        if (watch.stalled(now)) return false;
+        const auto wait = std::min(kPollSlice, watch.until_next_check(now));
         int ready = 0;
-        curl_multi_poll(multi, nullptr, 0, slice, &ready);
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), &ready);
         return true;
     }
 
@@ -217,7 +223,7 @@ bool HttpTransfer::start(const HttpRequestOptions& options, HttpError& error) {
         return false;
     }
     s.staging.resize(kStagingCapacity);
-    s.receive_timeout_ms = options.timeouts.receive_ms;
+    s.watch = StallWatch(options.timeouts);
 
     CURL* e = s.easy;
     if (CURLSH* share = connection_cache()) curl_easy_setopt(e, CURLOPT_SHARE, share);
@@ -229,6 +235,13 @@ bool HttpTransfer::start(const HttpRequestOptions& options, HttpError& error) {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveChunk);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options.timeouts.connect_ms);
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &State::on_open_socket);
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &s);
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &State::on_request_ready);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, &s);
+    curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(e, CURLOPT_TCP_KEEPIDLE, kKeepAliveIdleSeconds);
+    curl_easy_setopt(e, CURLOPT_TCP_KEEPINTVL, kKeepAliveIntervalSeconds);
     curl_easy_setopt(e, CURLOPT_USERAGENT, options.user_agent.c_str());
     if (!options.referrer.empty()) curl_easy_setopt(e, CURLOPT_REFERER, options.referrer.c_str());
     for (const std::string& header : options.headers)
@@ -263,7 +276,6 @@ bool HttpTransfer::start(const HttpRequestOptions& options, HttpError& error) {
         return false;
     }
     s.attached = true;
-    s.last_activity = Clock::now();
     s.meter.emplace();
 
     // The response counts as there once its body begins or the transfer has ended; a transfer

@@ -41,7 +41,7 @@ struct HttpRequestOptions {
     bool proxy_credentials = false;
     std::string proxy_user;
     std::string proxy_password;
-    HttpTimeouts timeouts{60000, 60000};
+    HttpTimeouts timeouts;
 };
 
 class HttpTransfer {

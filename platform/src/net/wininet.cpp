@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -27,13 +28,21 @@ namespace {
 
 using plat::net::HttpError;
 
+// Time-outs and the rate floor set on a session; those left unset take the process-wide
+// defaults when a request is opened.
+struct SessionLimits {
+    std::optional<long> connect_ms;
+    std::optional<long> receive_ms;
+    std::optional<long> min_rate;
+    std::optional<long> rate_window_ms;
+};
+
 struct SessionSettings {
     std::string agent;
     plat::net::ProxyMode proxy_mode = plat::net::ProxyMode::system;
     std::string proxy;
     std::string proxy_bypass;
-    long connect_timeout_ms = 0; // 0: the process-wide default
-    long receive_timeout_ms = 0;
+    SessionLimits limits;
 };
 
 struct ProxyCredentials {
@@ -141,24 +150,53 @@ std::string option_text(LPVOID buffer, DWORD length) {
     return std::string(text, zero ? static_cast<const char*>(zero) - text : length);
 }
 
-BOOL set_timeout(HINTERNET internet, DWORD option, LPVOID buffer, DWORD length) {
+// The options that set a limit: a DWORD of at least `least`, on a session or, on a null
+// handle, as the process-wide default.
+struct LimitOption {
+    DWORD option;
+    DWORD least;
+    std::optional<long> SessionLimits::*field;
+    void (*set_default)(long);
+};
+constexpr LimitOption kLimitOptions[] = {
+    {INTERNET_OPTION_CONNECT_TIMEOUT, 1, &SessionLimits::connect_ms,
+     plat::net::set_default_connect_timeout},
+    {INTERNET_OPTION_RECEIVE_TIMEOUT, 1, &SessionLimits::receive_ms,
+     plat::net::set_default_receive_timeout},
+    {TLG_INTERNET_OPTION_MIN_RATE, 0, &SessionLimits::min_rate, plat::net::set_default_min_rate},
+    {TLG_INTERNET_OPTION_RATE_WINDOW, 1, &SessionLimits::rate_window_ms,
+     plat::net::set_default_rate_window},
+};
+
+const LimitOption* limit_option(DWORD option) {
+    for (const LimitOption& limit : kLimitOptions)
+        if (limit.option == option) return &limit;
+    return nullptr;
+}
+
+BOOL set_limit(HINTERNET internet, const LimitOption& limit, LPVOID buffer, DWORD length) {
     if (length < sizeof(DWORD)) return fail(ERROR_INTERNET_BAD_OPTION_LENGTH);
-    DWORD ms;
-    std::memcpy(&ms, buffer, sizeof ms);
-    if (ms == 0) return fail(ERROR_INVALID_PARAMETER);
-    bool connect = option == INTERNET_OPTION_CONNECT_TIMEOUT;
+    DWORD value;
+    std::memcpy(&value, buffer, sizeof value);
+    if (value < limit.least) return fail(ERROR_INVALID_PARAMETER);
     if (!internet) {
-        if (connect)
-            plat::net::set_default_connect_timeout(static_cast<long>(ms));
-        else
-            plat::net::set_default_receive_timeout(static_cast<long>(ms));
+        limit.set_default(static_cast<long>(value));
         return TRUE;
     }
     auto* session = open_as<Session>(internet, InternetKind::session);
     if (!session) return FALSE;
-    (connect ? session->settings.connect_timeout_ms : session->settings.receive_timeout_ms) =
-        static_cast<long>(ms);
+    session->settings.limits.*limit.field = static_cast<long>(value);
     return TRUE;
+}
+
+// The request's limits: the session's where it set them, else the process-wide defaults.
+plat::net::HttpTimeouts request_limits(const SessionLimits& session) {
+    plat::net::HttpTimeouts limits = plat::net::default_http_timeouts();
+    limits.connect_ms = session.connect_ms.value_or(limits.connect_ms);
+    limits.receive_ms = session.receive_ms.value_or(limits.receive_ms);
+    limits.min_rate = session.min_rate.value_or(limits.min_rate);
+    limits.rate_window_ms = session.rate_window_ms.value_or(limits.rate_window_ms);
+    return limits;
 }
 
 BOOL set_proxy(HINTERNET internet, LPVOID buffer, DWORD length) {
@@ -239,10 +277,9 @@ BOOL InternetSetOptionA(HINTERNET internet, DWORD option, LPVOID buffer, DWORD b
     if (!buffer && option != INTERNET_OPTION_PROXY_USERNAME &&
         option != INTERNET_OPTION_PROXY_PASSWORD)
         return fail(ERROR_INVALID_PARAMETER);
+    if (const LimitOption* limit = limit_option(option))
+        return set_limit(internet, *limit, buffer, bufferLength);
     switch (option) {
-    case INTERNET_OPTION_CONNECT_TIMEOUT:
-    case INTERNET_OPTION_RECEIVE_TIMEOUT:
-        return set_timeout(internet, option, buffer, bufferLength);
     case INTERNET_OPTION_PROXY:
         return set_proxy(internet, buffer, bufferLength);
     case INTERNET_OPTION_PROXY_USERNAME:
@@ -289,11 +326,7 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LP
     options.proxy_mode = s.proxy_mode;
     options.proxy = s.proxy;
     options.proxy_bypass = s.proxy_bypass;
-    plat::net::HttpTimeouts defaults = plat::net::default_http_timeouts();
-    options.timeouts.connect_ms =
-        s.connect_timeout_ms > 0 ? s.connect_timeout_ms : defaults.connect_ms;
-    options.timeouts.receive_ms =
-        s.receive_timeout_ms > 0 ? s.receive_timeout_ms : defaults.receive_ms;
+    options.timeouts = request_limits(s.limits);
     request->credentials = connection->credentials;
     return keep_open(std::move(request));
 }
