@@ -5,6 +5,8 @@
 #include "win32/wininet.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <sys/stat.h>
 
 namespace tlg_test {
@@ -137,6 +139,34 @@ TEST_F(UpdateRunTest, RetriesEachFileUpToEightTimes) {
     expected.insert(expected.end(), 8, "/x/second.dll");
     EXPECT_EQ(RequestedPaths(server), expected) << "the rest of the manifest is skipped";
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{kErrorConnecting});
+}
+
+// The manifest leaves its connection open for the next request, and the server falls silent
+// there: that costs the file one try, not the run.
+TEST_F(UpdateRunTest, AServerSilentOnTheKeptConnectionCostsATryNotTheRun) {
+    const ShortReceiveTimeout timeout(400);
+    const std::string file = Bytes('f', 3000);
+    std::optional<ScriptedHttpServer> server;
+    server.emplace("127.0.0.57",
+                   std::vector<Script>{{ScriptStep::Send(tlg::test::KeepAliveResponse(
+                                            ManifestLine("file.dll", file))),
+                                        ScriptStep::AwaitRequest(), ScriptStep::Hang()},
+                                       Answer(file)});
+    AnswerWith("127.0.0.58", "http://" + server->HostPort() + "/x");
+
+    std::thread worker(RunUpdate, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!g_UpdateProgress.bFinished && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool finished = g_UpdateProgress.bFinished;
+    const std::vector<std::string> paths = RequestedPaths(*server);
+    server.reset(); // a run that would wait for ever ends with the server
+    worker.join();
+
+    ASSERT_TRUE(finished) << "the run still waits";
+    EXPECT_EQ(ReadText("file.dll"), file);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/x/tlgrep.ini", "/x/file.dll", "/x/file.dll"}));
+    EXPECT_TRUE(MessageTexts().empty());
 }
 
 TEST_F(UpdateRunTest, AProgramBodyShorterThan1000BytesIsNeverTheFile) {
