@@ -6,6 +6,8 @@
 #include "user/display/sdl_display.h"
 #include "user/window.h"
 #include "win32/dialog.h"
+
+#include "tests/support/xvfb_server.h"
 #include "win32/message_box.h"
 
 #include <gtest/gtest.h>
@@ -48,19 +50,6 @@ const DLGTEMPLATEDATA kDialog = {WS_POPUP | WS_CAPTION | WS_VISIBLE,
                                  kItems,
                                  std::size(kItems)};
 
-// Joins texts (gcc 12 warns falsely about `"literal" + std::string`).
-std::string join(std::initializer_list<std::string_view> parts) {
-    std::string out;
-    for (auto part : parts)
-        out.append(part);
-    return out;
-}
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
 pid_t spawn(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (auto& a : args)
@@ -76,72 +65,6 @@ int run(const std::vector<std::string>& args) {
     int status = -1;
     if (pid > 0) waitpid(pid, &status, 0);
     return status;
-}
-
-// An Xvfb of its own on a free display number, stopped by its pid.
-class Xvfb {
-public:
-    bool start() {
-        for (int n = 71; n < 99; ++n) {
-            const std::string number = std::to_string(n);
-            const std::string socket = join({"/tmp/.X11-unix/X", number});
-            if (exists(socket) || exists(join({"/tmp/.X", number, "-lock"}))) continue;
-            display_ = join({":", number});
-            pid_ = spawn({"Xvfb", display_, "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-            if (pid_ <= 0) return false;
-            for (int i = 0; i < 200; ++i) {
-                if (exists(socket)) return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            stop();
-        }
-        return false;
-    }
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-    ~Xvfb() { stop(); }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
-// The screen as `import` grabs it, as a binary PPM.
-struct Screenshot {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    COLORREF at(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-        return RGB(rgb[i], rgb[i + 1], rgb[i + 2]);
-    }
-};
-
-bool grab(Screenshot& shot) {
-    char path[] = "/tmp/tlg-screen-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return false;
-    close(fd);
-    const bool ok =
-        run({"import", "-silent", "-window", "root", "-depth", "8", join({"ppm:", path})}) == 0;
-    FILE* f = ok ? std::fopen(path, "rb") : nullptr;
-    bool read = false;
-    if (f) {
-        int max = 0;
-        if (std::fscanf(f, "P6 %d %d %d", &shot.width, &shot.height, &max) == 3 && max == 255) {
-            std::fgetc(f);
-            shot.rgb.resize(static_cast<size_t>(shot.width) * shot.height * 3);
-            read = std::fread(shot.rgb.data(), 1, shot.rgb.size(), f) == shot.rgb.size();
-        }
-        std::fclose(f);
-    }
-    unlink(path);
-    return read;
 }
 
 struct Script {
@@ -180,9 +103,9 @@ INT_PTR CALLBACK dialog_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
 } // namespace
 
 TEST(SdlDisplay, DialogOnScreenTakesTypingWorkersBoxesMovesAndEscape) {
-    Xvfb xvfb;
-    if (!xvfb.start()) GTEST_SKIP() << "no Xvfb";
-    setenv("DISPLAY", xvfb.display().c_str(), 1);
+    tlg::test::XvfbServer xvfb(640, 480);
+    if (!xvfb.Running()) GTEST_SKIP() << "no Xvfb";
+    setenv("DISPLAY", xvfb.Display().c_str(), 1);
     auto sdl = plat::user::SdlDisplay::open();
     ASSERT_NE(sdl, nullptr);
     plat::user::set_display(std::move(sdl));
@@ -196,16 +119,20 @@ TEST(SdlDisplay, DialogOnScreenTakesTypingWorkersBoxesMovesAndEscape) {
     script.steps = {
         [&](HWND d) {
             // The dialog's pixels reach the screen where the window stands.
-            Screenshot shot;
-            if (!grab(shot)) return ++attempts > 40;
+            tlg::test::Screenshot shot;
+            if (!tlg::test::GrabScreen(xvfb.Display(), shot)) return ++attempts > 40;
+            const auto at_pixel = [&](int x, int y) {
+                const std::uint32_t rgb = shot.At(x, y);
+                return RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
+            };
             RECT at;
             GetWindowRect(d, &at);
             RECT button;
             GetWindowRect(GetDlgItem(d, kStop), &button);
-            if (shot.at(at.left + 2, at.top + 2) != kDialogColor && ++attempts < 40) return false;
-            EXPECT_EQ(shot.at(at.left + 2, at.top + 2), kDialogColor);
-            EXPECT_EQ(shot.at(at.right - 3, at.bottom - 3), kDialogColor);
-            EXPECT_EQ(shot.at(button.left + 3, button.top + 3), kButtonColor);
+            if (at_pixel(at.left + 2, at.top + 2) != kDialogColor && ++attempts < 40) return false;
+            EXPECT_EQ(at_pixel(at.left + 2, at.top + 2), kDialogColor);
+            EXPECT_EQ(at_pixel(at.right - 3, at.bottom - 3), kDialogColor);
+            EXPECT_EQ(at_pixel(button.left + 3, button.top + 3), kButtonColor);
             EXPECT_EQ(run({"xdotool", "mousemove", std::to_string(at.left + 5),
                            std::to_string(at.top + 5)}),
                       0);
@@ -282,5 +209,5 @@ TEST(SdlDisplay, DialogOnScreenTakesTypingWorkersBoxesMovesAndEscape) {
     EXPECT_EQ(result, IDCANCEL);
     if (worker.joinable()) worker.join();
     DeleteObject(script.dialog_brush);
-    xvfb.stop();
+    xvfb.Stop();
 }
