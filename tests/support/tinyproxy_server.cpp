@@ -10,9 +10,9 @@ TinyproxyServer::TinyproxyServer(const std::string& address, const std::string& 
                                  const std::string& password, int port)
     : m_port(port ? port : FreeTcpPort(address)) {
     const std::string d = m_dir.Path();
-    std::string config = "User root\n"
-                         "Group root\n"
-                         "Port " +
+    // No User or Group: tinyproxy then keeps the user it was started as, and never calls
+    // setgroups, which a private user namespace refuses.
+    std::string config = "Port " +
                          std::to_string(m_port) +
                          "\n"
                          "Listen " +
