@@ -65,9 +65,12 @@ struct ExecImage {
 [[noreturn]] void StartInChild(const ProgramStart& start, const ExecImage& image,
                                const char* terminal) {
     if (terminal) {
-        // A session of its own whose controlling terminal is the pseudo-terminal.
+        // A session of its own with the pseudo-terminal on the standard streams, but not as
+        // its controlling terminal: as the leader of the session, the first process ending
+        // would send a hang-up to the working copy it left running on the terminal (in a
+        // user's terminal the shell leads the session, and nothing hangs up).
         setsid();
-        const int tty = open(terminal, O_RDWR);
+        const int tty = open(terminal, O_RDWR | O_NOCTTY);
         if (tty < 0) _exit(126);
         dup2(tty, 0);
         dup2(tty, 1);

@@ -2,7 +2,7 @@
 // updater copies itself and starts the copy, which starts the scanner, and each may outlive the
 // one that started it. The test program becomes the reaper of them all (a child subreaper), so
 // it learns how each one ended; the chain is the process group (or, on a terminal, the session)
-// of the first process.
+// of the first process; a terminal is its standard streams.
 #pragma once
 
 #include <memory>

@@ -64,9 +64,10 @@ std::vector<std::string> TestUser::Environment(const std::vector<std::string>& e
         if (const char* value = std::getenv(name))
             environment.push_back(std::string(name) + "=" + value);
     for (const std::string& entry : extra) {
-        const std::string name = entry.substr(0, entry.find('=') + 1);
+        const std::size_t equals = entry.find('=');
+        const std::string name = entry.substr(0, equals) + "=";
         std::erase_if(environment, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
-        environment.push_back(entry);
+        if (equals != std::string::npos) environment.push_back(entry);
     }
     return environment;
 }

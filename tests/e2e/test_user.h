@@ -20,7 +20,7 @@ public:
 
     // The environment of the user's programs: a plain PATH, the folders above, LANG=C.UTF-8 and
     // the headless display, the sanitizers' options passed on; "NAME=value" entries of extra
-    // replace or add.
+    // replace or add, a bare "NAME" removes.
     std::vector<std::string> Environment(const std::vector<std::string>& extra = {}) const;
 
     // Replaces the hive of HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER with one that holds this one

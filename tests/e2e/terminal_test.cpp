@@ -1,0 +1,58 @@
+// The shipped updater on a terminal without a display: the working copy shows its main window
+// as a block of lines redrawn in place (the status text, the two bars, the transfer's size,
+// rate and time left), in the language of the run and the terminal's encoding, on the
+// terminal the user started the installed updater from.
+#include "tests/e2e/pseudo_terminal.h"
+#include "tests/e2e/updater_fixture.h"
+
+#include <filesystem>
+#include <regex>
+
+namespace tlg::test {
+namespace {
+
+struct TerminalCase {
+    const char* language;
+    std::string configuration;
+    std::string status; // catalog text 8 and the file's name, as UTF-8
+    std::string label;  // catalog text 15, as UTF-8
+};
+
+TEST_F(UpdaterTest, RunShowsItsStatusAndBarsOnTheTerminalInItsLanguage) {
+    m_release.WriteFile("signatures/large.dat", std::string(150000, 'l'));
+    VendorSideSettings paced;
+    paced.limitRate = 100000;
+    StartVendor(paced);
+    const TerminalCase cases[] = {
+        {"English", "iLang=1\r\n", "Downloading signatures\\large.dat", "Update progress"},
+        {"Polish", "bUpdate=1\r\n", "Pobieranie signatures\\large.dat", "Post\xC4\x99p aktualizacji"},
+    };
+    for (const TerminalCase& c : cases) {
+        SCOPED_TRACE(c.language);
+        // Each run starts from the old folder, so each downloads the large file.
+        std::filesystem::remove(m_install + "/signatures/large.dat");
+        WriteFile(m_install + "/TovoLiteGuard.cfg", c.configuration);
+        auto chain = Start(m_install + "/tovoliteguardupdater.exe", m_install, {},
+                           {"TERM=xterm", "LANG=pl_PL.UTF-8"}, ProgramStart::Input::terminal);
+        ASSERT_TRUE(chain->WaitAll(kChainTimeoutMs));
+        PseudoTerminal& terminal = *chain->Terminal();
+        terminal.Drain();
+        const std::string& screen = terminal.Output();
+
+        EXPECT_NE(screen.find(c.status), std::string::npos) << screen;
+        EXPECT_NE(screen.find(c.label), std::string::npos) << screen;
+        // A bar with its percentage, the transfer line, and the block redrawn in place (the
+        // cursor moved up over it).
+        EXPECT_TRUE(std::regex_search(screen, std::regex(R"(\[#+-+\] +[0-9]+%)"))) << screen;
+        EXPECT_TRUE(std::regex_search(screen, std::regex(R"(KiB of 146\.5 KiB, [0-9.]+ [KM]iB/s)")))
+            << screen;
+        EXPECT_TRUE(std::regex_search(screen, std::regex("\x1b\\[[0-9]+A"))) << screen;
+        EXPECT_TRUE(HoldsRelease(m_install));
+        ASSERT_EQ(chain->EndedNamed(kWorkingCopyProcess).size(), 1u);
+        EXPECT_EQ(chain->EndedNamed(kWorkingCopyProcess)[0].exitStatus, 0);
+    }
+    EXPECT_EQ(ReadScannerStarts(m_user.ScannerLog()).size(), 2u);
+}
+
+} // namespace
+} // namespace tlg::test
