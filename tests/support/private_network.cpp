@@ -87,6 +87,14 @@ std::string MountSmallDisk(const std::string& folder, long long bytes) {
     return "";
 }
 
+std::string ResizeSmallDisk(const std::string& folder, long long bytes) {
+    const std::string options = "size=" + std::to_string(bytes);
+    if (mount("tmpfs", folder.c_str(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV,
+              options.c_str()) != 0)
+        return Reason("cannot resize the tmpfs on " + folder);
+    return "";
+}
+
 bool DropRootPowersOnExec() {
     return prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED, 0, 0, 0) == 0;
 }

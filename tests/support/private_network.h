@@ -18,8 +18,10 @@ std::string EnterPrivateNetwork();
 // Binds a file holding text over /etc/hosts for this mount namespace. "" or the reason.
 std::string BindHostsFile(const std::string& text);
 
-// Mounts a tmpfs of the given size over folder (for a disk that fills up). "" or the reason.
+// Mounts a tmpfs of the given size over folder (for a disk that fills up), or gives the one
+// mounted there a new size. "" or the reason.
 std::string MountSmallDisk(const std::string& folder, long long bytes);
+std::string ResizeSmallDisk(const std::string& folder, long long bytes);
 
 // Makes the calling process start its programs as an ordinary user would run them: without
 // the namespace root's capabilities, so file permissions bind them. Call in a child between

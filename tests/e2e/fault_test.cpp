@@ -1,0 +1,183 @@
+// Faults at the shipped updater's level, seen as a user sees them: the vendor side down, the
+// web server gone in the middle of a run, the working copy killed at random moments, a full
+// disk. Whatever happens, every file of the scanner is its old self or its new self, whole;
+// a run that showed an error ends with status 1; the next good run completes the folder.
+#include "tests/e2e/updater_fixture.h"
+#include "tests/support/private_network.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+namespace tlg::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FaultTest : public UpdaterTest {
+protected:
+    void SetUp() override {
+        UpdaterTest::SetUp();
+        if (IsSkipped()) return;
+        m_before = FolderFiles(m_install);
+    }
+
+    // Every file of the release in the folder is as it was before the run, or as released;
+    // no temporary file is left.
+    ::testing::AssertionResult EveryFileOldOrNew() const {
+        const std::map<std::string, std::string> now = FolderFiles(m_install);
+        for (const auto& [name, bytes] : ReleaseFiles()) {
+            const auto found = now.find(name);
+            const auto old = m_before.find(name);
+            if (found == now.end()) {
+                if (old == m_before.end()) continue;
+                return ::testing::AssertionFailure() << name << " has gone";
+            }
+            if (found->second != bytes && (old == m_before.end() || found->second != old->second))
+                return ::testing::AssertionFailure() << name << " is neither old nor new ("
+                                                     << found->second.size() << " bytes)";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // The working copy of a finished chain: its exit status.
+    static int WorkingCopyStatus(const ProcessChain& chain) {
+        const std::vector<EndedProcess> copies = chain.EndedNamed(kWorkingCopyProcess);
+        return copies.size() == 1 ? copies[0].exitStatus : -100;
+    }
+
+    static bool HasTemporaryFiles(const std::string& folder) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.path().extension() == ".TMP") return true;
+        return false;
+    }
+
+    std::map<std::string, std::string> m_before;
+};
+
+// No locator answers (the updater waits its 10 seconds and takes the built-in URL) and no web
+// server: the manifest cannot be fetched.
+TEST_F(FaultTest, VendorSideDownShowsTheErrorAndChangesNothing) {
+    VendorSideSettings down;
+    down.locator = false;
+    StartVendor(down).StopWebServer();
+    auto chain = RunInstalled();
+
+    EXPECT_EQ(WorkingCopyStatus(*chain), 1);
+    EXPECT_NE(Output().find("[Error] Error updating TovoLiteGuard"), std::string::npos) << Output();
+    std::map<std::string, std::string> now = FolderFiles(m_install);
+    std::map<std::string, std::string> before = m_before;
+    for (auto* files : {&now, &before}) {
+        files->erase("TovoLiteGuard.cfg"); // every run writes it back
+        files->erase("tlgupd.exe");
+    }
+    EXPECT_EQ(now, before);
+    // The scanner is started all the same, as after any end of a run.
+    EXPECT_EQ(ReadScannerStarts(m_user.ScannerLog()).size(), 1u);
+}
+
+TEST_F(FaultTest, WebServerStoppedMidRunLeavesWholeFilesAndTheNextRunCompletes) {
+    // nginx paces by whole seconds: each of these files takes about one.
+    for (int i = 0; i < 3; ++i)
+        m_release.WriteFile("signatures/part" + std::to_string(i) + ".dat",
+                            std::string(60000, static_cast<char>('a' + i)));
+    VendorSideSettings paced;
+    paced.limitRate = 30000;
+    VendorSide& vendor = StartVendor(paced);
+    auto chain = Start(m_install + "/tovoliteguardupdater.exe", m_install);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(m_install + "/signatures/part0.dat") &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    vendor.StopWebServer();
+    ASSERT_TRUE(chain->WaitAll(kChainTimeoutMs)) << Output();
+
+    EXPECT_EQ(WorkingCopyStatus(*chain), 1);
+    EXPECT_NE(Output().find("[Error] Unable do connect the update server"), std::string::npos)
+        << Output();
+    EXPECT_TRUE(EveryFileOldOrNew());
+    EXPECT_FALSE(HoldsRelease(m_install));
+
+    vendor.StartWebServer();
+    auto next = RunInstalled();
+    EXPECT_EQ(WorkingCopyStatus(*next), 0) << Output();
+    EXPECT_TRUE(HoldsRelease(m_install));
+}
+
+TEST_F(FaultTest, WorkingCopyKilledAtRandomMomentsLeavesWholeFiles) {
+    for (int i = 0; i < 40; ++i)
+        m_release.WriteFile("data/file" + std::to_string(i) + ".dat",
+                            std::string(40000 + 97 * i, static_cast<char>('A' + i % 26)));
+    StartVendor();
+    const unsigned seed =
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    int caughtMidway = 0;
+    for (int round = 0; round < 8; ++round) {
+        auto chain = Start(m_install + "/tovoliteguardupdater.exe", m_install);
+        const pid_t copy = chain->WaitForRunning(kWorkingCopyProcess, 10000);
+        ASSERT_NE(copy, 0);
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 700)(random)));
+        kill(copy, SIGKILL);
+        ASSERT_TRUE(chain->WaitAll(kChainTimeoutMs));
+        ASSERT_TRUE(EveryFileOldOrNew()) << "after round " << round;
+        const std::map<std::string, std::string> now = FolderFiles(m_install);
+        int fresh = 0;
+        for (const auto& [name, bytes] : ReleaseFiles())
+            fresh += now.count(name) && now.at(name) == bytes;
+        caughtMidway += fresh > 0 && fresh < static_cast<int>(ReleaseFiles().size());
+        // The next round starts from the old folder again.
+        for (const auto& [name, bytes] : ReleaseFiles())
+            if (!m_before.count(name)) fs::remove(m_install + "/" + name);
+        for (const auto& [name, bytes] : m_before)
+            WriteFile(m_install + "/" + name, bytes);
+    }
+    EXPECT_GT(caughtMidway, 0) << "no kill fell inside a run";
+
+    auto last = RunInstalled();
+    EXPECT_EQ(WorkingCopyStatus(*last), 0) << Output();
+    EXPECT_TRUE(HoldsRelease(m_install));
+    EXPECT_FALSE(HasTemporaryFiles(m_install));
+}
+
+// The installation folder on a disk too small for the release: files that do not fit are not
+// written (never cut), the run goes on with the next entries and reports once, at its end.
+TEST_F(FaultTest, FullDiskCutsNoFileReportsOnceAndTheNextRunCompletes) {
+    const std::string disk = m_user.Folder("disk");
+    const long long programs = 2 * static_cast<long long>(fs::file_size(ShippedUpdater()));
+    const long long room = 256 * 1024;
+    ASSERT_EQ(MountSmallDisk(disk, programs + room), "");
+    m_install = disk;
+    MakeScannerFolder(m_install, m_user.ScannerLog());
+    WriteFile(m_install + "/c.dat", "old c");
+    m_before = FolderFiles(m_install);
+    m_release.WriteFile("b.dat", std::string(160 * 1024, 'b'));
+    m_release.WriteFile("c.dat", std::string(160 * 1024, 'c')); // no longer fits
+    m_release.WriteFile("d.dat", std::string(160 * 1024, 'd')); // nor this
+    m_release.WriteFile("e.txt", "small enough");
+    StartVendor();
+
+    auto chain = RunInstalled();
+    EXPECT_EQ(WorkingCopyStatus(*chain), 1) << Output();
+    const std::string output = Output();
+    const std::string report = "[Error] Error updating TovoLiteGuard";
+    ASSERT_NE(output.find(report), std::string::npos) << output;
+    EXPECT_EQ(output.find(report, output.find(report) + 1), std::string::npos) << output;
+    EXPECT_TRUE(EveryFileOldOrNew());
+    EXPECT_EQ(ReadFile(m_install + "/c.dat"), "old c");
+    EXPECT_FALSE(fs::exists(m_install + "/d.dat"));
+    EXPECT_EQ(ReadFile(m_install + "/e.txt"), "small enough");
+    EXPECT_FALSE(HasTemporaryFiles(m_install));
+
+    ASSERT_EQ(ResizeSmallDisk(disk, programs + 4 * room), "");
+    auto next = RunInstalled();
+    EXPECT_EQ(WorkingCopyStatus(*next), 0) << Output();
+    EXPECT_TRUE(HoldsRelease(m_install));
+}
+
+} // namespace
+} // namespace tlg::test
