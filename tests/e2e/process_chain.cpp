@@ -12,6 +12,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -19,7 +20,7 @@
 namespace tlg::test {
 namespace {
 
-constexpr int kPollMs = 10;
+constexpr int kPollMs = 5;
 constexpr std::size_t kKernelNameLength = 15;
 
 struct ProcStat {
@@ -150,8 +151,9 @@ void ProcessChain::CollectEnded() {
     for (const Member& member : Members()) {
         if (!member.zombie) continue;
         int status = 0;
-        if (waitpid(member.pid, &status, WNOHANG) != member.pid) continue;
-        EndedProcess ended{member.pid, member.name, -1, 0};
+        rusage usage{};
+        if (wait4(member.pid, &status, WNOHANG, &usage) != member.pid) continue;
+        EndedProcess ended{member.pid, member.name, -1, 0, usage.ru_maxrss};
         if (WIFEXITED(status))
             ended.exitStatus = WEXITSTATUS(status);
         else if (WIFSIGNALED(status))
@@ -162,12 +164,21 @@ void ProcessChain::CollectEnded() {
 
 bool ProcessChain::WaitAll(int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Every process of the chain has a parent in the chain or is this program's child, so the
+    // chain can only have ended once a child of this program has: the processes are looked up
+    // only then (a look costs a read of every process's status, which would slow the runs
+    // measured by the benchmarks).
+    bool look = true;
     for (;;) {
         if (m_terminal) m_terminal->Drain();
-        CollectEnded();
-        if (Members().empty()) return true;
+        if (look) {
+            CollectEnded();
+            if (Members().empty()) return true;
+        }
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+        siginfo_t ended{};
+        look = waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0;
     }
 }
 

@@ -28,6 +28,7 @@ struct EndedProcess {
     std::string name;   // the kernel's name of the process: its file name, cut to 15 bytes
     int exitStatus = -1; // -1 when a signal ended it
     int signal = 0;
+    long peakKb = 0;     // its largest resident size
 };
 
 class ProcessChain {
