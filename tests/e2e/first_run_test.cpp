@@ -10,7 +10,9 @@
 #include "tests/support/tinyproxy_server.h"
 #include "tests/support/xvfb_server.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <regex>
 #include <set>
 
@@ -152,11 +154,13 @@ TEST_F(FirstRunTest, OnADisplayTheTypedProxyDialogIsStoredAndUsed) {
     const XWindow question = WaitForWindow(display, "TovoLiteGuard - Witamy", 20000);
     ASSERT_FALSE(question.id.empty()) << Output();
     ASSERT_TRUE(Xdotool(display, {"windowfocus", "--sync", question.id}));
-    ASSERT_TRUE(Xdotool(display, {"key", "Return"})); // Yes, the default button
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the program takes the focus
+    ASSERT_TRUE(Xdotool(display, {"key", "Return"}));            // Yes, the default button
 
     const XWindow dialog = WaitForWindow(display, "TovoLiteGuard", 10000);
     ASSERT_FALSE(dialog.id.empty()) << Output();
     ASSERT_TRUE(Xdotool(display, {"windowfocus", "--sync", dialog.id}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     // Tab order: address, port (showing 0), user, password; Enter is "Dalej >".
     for (const std::vector<std::string>& keys : std::vector<std::vector<std::string>>{
              {"type", "--delay", "10", kSpareAddress},

@@ -238,10 +238,15 @@ TEST_F(MainWindowTest, MidRunLooksAsDesignedAndItsBarsMove) {
         Screenshot first, second;
         ASSERT_TRUE(ShotMidRun(window, first));
         ExpectMainWindowLook(first, window);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        ASSERT_TRUE(GrabScreen(m_xvfb->Display(), second));
-        EXPECT_GT(WindowPicture(second, window).Filled(kOverallBar),
-                  WindowPicture(first, window).Filled(kOverallBar));
+        // The overall bar moves on within a few seconds (a file takes about one).
+        const int before = WindowPicture(first, window).Filled(kOverallBar);
+        int after = before;
+        for (int i = 0; i < 60 && after <= before; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (GrabScreen(m_xvfb->Display(), second))
+                after = WindowPicture(second, window).Filled(kOverallBar);
+        }
+        EXPECT_GT(after, before);
 
         ASSERT_TRUE(Xdotool(m_xvfb->Display(), {"windowfocus", "--sync", window.id}));
         ASSERT_TRUE(Xdotool(m_xvfb->Display(), {"key", language == &kPolish ? "Escape" : "Return"}));

@@ -19,7 +19,7 @@ struct TerminalCase {
 };
 
 TEST_F(UpdaterTest, RunShowsItsStatusAndBarsOnTheTerminalInItsLanguage) {
-    m_release.WriteFile("signatures/large.dat", std::string(150000, 'l'));
+    m_release.WriteFile("signatures/large.dat", std::string(300000, 'l'));
     VendorSideSettings paced;
     paced.limitRate = 100000;
     StartVendor(paced);
@@ -44,7 +44,7 @@ TEST_F(UpdaterTest, RunShowsItsStatusAndBarsOnTheTerminalInItsLanguage) {
         // A bar with its percentage, the transfer line, and the block redrawn in place (the
         // cursor moved up over it).
         EXPECT_TRUE(std::regex_search(screen, std::regex(R"(\[#+-+\] +[0-9]+%)"))) << screen;
-        EXPECT_TRUE(std::regex_search(screen, std::regex(R"(KiB of 146\.5 KiB, [0-9.]+ [KM]iB/s)")))
+        EXPECT_TRUE(std::regex_search(screen, std::regex(R"(KiB of 293\.0 KiB, [0-9.]+ [KM]iB/s)")))
             << screen;
         EXPECT_TRUE(std::regex_search(screen, std::regex("\x1b\\[[0-9]+A"))) << screen;
         EXPECT_TRUE(HoldsRelease(m_install));
