@@ -1,5 +1,7 @@
 #include "files/file_access.h"
 
+#include "files/temp_file.h"
+
 #include "win32/crt.h"
 #include "win32/files.h"
 
@@ -35,26 +37,49 @@ std::string folder_of(const std::string& name) {
     return folder.empty() || is_drive(folder) ? name.substr(0, last + 1) : folder;
 }
 
-// Writes every byte into the new, empty temporary file; true only when all of them went in.
-// The file is not flushed to the disk here: see WriteWholeFile.
-bool fill_file(const char* name, const void* data, int length) {
-    const int fd = _open(name, _O_WRONLY | _O_BINARY);
-    if (fd == -1) return false;
+// Writes every byte through the descriptor of the new, empty temporary file and closes it;
+// true only when all of them went in. The file is not flushed to the disk here: see
+// write_replacing.
+bool fill_file(int fd, const void* data, int length) {
     const bool written = length == 0 || _write(fd, data, static_cast<unsigned>(length)) == length;
     return _close(fd) == 0 && written;
 }
 
-// Gives temp the name target, over a read-only target too. When that fails, the target keeps
-// its read-only flag.
+// Gives temp the name target. A file already there hands on its permissions (so its readers
+// keep their access) and is replaced over its read-only flag too; when that fails, the target
+// keeps its flag. The flag is the name's own: a symbolic link is replaced, never changed.
 bool take_name(const char* temp, const char* target) {
     const DWORD attributes = GetFileAttributesA(target);
     const bool read_only = attributes != INVALID_FILE_ATTRIBUTES &&
                            !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
                            (attributes & FILE_ATTRIBUTE_READONLY);
     if (read_only) _chmod(target, _S_IREAD | _S_IWRITE);
-    if (MoveFileExA(temp, target, MOVEFILE_REPLACE_EXISTING)) return true;
+    if (ReplaceFileA(target, temp, nullptr, 0, nullptr, nullptr)) return true;
+    // A new file keeps the mode it was made with; one that appeared meanwhile is not replaced.
+    if (GetLastError() == ERROR_FILE_NOT_FOUND && MoveFileExA(temp, target, 0)) return true;
     if (read_only) _chmod(target, _S_IREAD);
     return false;
+}
+
+// WriteWholeFile with the _open permission of a new file.
+int write_replacing(const char* name, const void* data, int length, int permission) {
+    if (!name || !*name || length < 0 || (length > 0 && !data)) return 0;
+    const std::string target = name;
+    const std::string folder = folder_of(target);
+    if (!folder.empty()) CreateFolderPath(folder.c_str());
+
+    // The bytes go to a new file beside the target, which then takes the target's name in one
+    // step: however the process ends, the target holds its old content or the new one, whole.
+    // Neither step waits for the disk: two flushes per file cost more than fetching the file.
+    // A power cut may still leave a new file short (ext4 and its kind flush a file that
+    // replaces another by rename), and the next update fetches every file whose size or
+    // checksum is off.
+    std::string temp;
+    const int fd = CreateTempFile(folder, permission, temp);
+    if (fd == -1) return 0;
+    if (fill_file(fd, data, length) && take_name(temp.c_str(), name)) return 1;
+    DeleteFileA(temp.c_str());
+    return 0;
 }
 
 } // namespace
@@ -78,22 +103,11 @@ int ReadWholeFile(const char* name, char** data, int* size) {
 }
 
 int WriteWholeFile(const char* name, const void* data, int length) {
-    if (!name || !*name || length < 0 || (length > 0 && !data)) return 0;
-    const std::string target = name;
-    const std::string folder = folder_of(target);
-    if (!folder.empty()) CreateFolderPath(folder.c_str());
+    return write_replacing(name, data, length, _S_IREAD | _S_IWRITE);
+}
 
-    // The bytes go to a new file beside the target, which then takes the target's name in one
-    // step: however the process ends, the target holds its old content or the new one, whole.
-    // Neither step waits for the disk: two flushes per file cost more than fetching the file.
-    // A power cut may still leave a new file short (ext4 and its kind flush a file that
-    // replaces another by rename), and the next update fetches every file whose size or
-    // checksum is off.
-    char temp[MAX_PATH];
-    if (!GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "tlg", 0, temp)) return 0;
-    if (fill_file(temp, data, length) && take_name(temp, name)) return 1;
-    DeleteFileA(temp);
-    return 0;
+int WritePrivateFile(const char* name, const void* data, int length) {
+    return write_replacing(name, data, length, _S_IREAD | _S_IWRITE | _S_IPRIVATE);
 }
 
 int CreateFolderPath(const char* path) {

@@ -3,13 +3,17 @@
 
 // 1 with a new buffer (release it with delete[]) holding the whole file and a zero byte
 // behind it, and the file's length; 0 when the file cannot be opened or read, the outputs
-// untouched.
+// untouched. Only a regular file is read: a folder, a device or a pipe gives 0 at once.
 int ReadWholeFile(const char* name, char** data, int* size);
 
 // 1 when the file now holds exactly those bytes. The file is replaced atomically: a crash or
 // a full disk at any moment leaves the old content or the new one, whole. Missing folders of
-// the path are made and a read-only flag is overridden.
+// the path are made and a read-only flag is overridden. A replaced file keeps its permissions;
+// a new file or folder gets the user's usual mode (what the umask leaves).
 int WriteWholeFile(const char* name, const void* data, int length);
+
+// WriteWholeFile for a file that holds a secret: made new, it is its owner's alone.
+int WritePrivateFile(const char* name, const void* data, int length);
 
 // 1 when every folder of the path exists afterwards; a null path gives 1.
 int CreateFolderPath(const char* path);

@@ -1,7 +1,7 @@
 #include "settings/settings.h"
 
-#include "settings/config_keys.h"
 #include "files/file_access.h"
+#include "settings/config_keys.h"
 #include "win32/environment.h"
 
 #include <string_view>
@@ -84,5 +84,7 @@ int Settings::Save() {
     add_line(text, "ProxyPass", ProxyPass);
     add_line(text, "bUseProxy", bUseProxy);
     if (text.size() > max_text) return 0;
-    return WriteWholeFile(file_name, text.data(), static_cast<int>(text.size()));
+    // The file holds the proxy password as typed (the scanner reads it from there): made new,
+    // it is the user's alone; an existing file keeps the access it was given.
+    return WritePrivateFile(file_name, text.data(), static_cast<int>(text.size()));
 }

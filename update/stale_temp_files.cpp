@@ -1,23 +1,8 @@
 #include "update/stale_temp_files.h"
 
+#include "files/temp_file.h"
 #include "win32/files.h"
 #include "win32/find_file.h"
-
-#include <cstring>
-
-namespace {
-
-bool IsWriteTempName(const char* name) {
-    const std::size_t length = std::strlen(name);
-    if (length < 8 || length > 11 || std::strncmp(name, "tlg", 3) != 0 ||
-        std::strcmp(name + length - 4, ".TMP") != 0)
-        return false;
-    for (std::size_t i = 3; i < length - 4; ++i)
-        if (!std::strchr("0123456789ABCDEF", name[i])) return false;
-    return true;
-}
-
-} // namespace
 
 std::string FolderOfFile(const std::string& name) {
     const std::size_t last = name.find_last_of("\\/");
@@ -31,8 +16,9 @@ int SweepStaleTempFiles(const std::string& folder) {
     if (search == INVALID_HANDLE_VALUE) return 0;
     int deleted = 0;
     do {
+        // Only what a write of ours left: a regular file of ours, reached without a link.
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            IsWriteTempName(entry.cFileName) && DeleteFileA((prefix + entry.cFileName).c_str()))
+            IsTempFileName(entry.cFileName) && DeleteOwnFileA((prefix + entry.cFileName).c_str()))
             ++deleted;
     } while (FindNextFileA(search, &entry));
     FindClose(search);

@@ -1,7 +1,7 @@
-// Leftovers of whole-file writes. WriteWholeFile writes into a new "tlg<hex>.TMP" beside its
-// target and renames it over the target; a process killed between the two leaves that file
-// behind. The update run removes such leftovers from every folder before it writes there.
-// (No other writer runs in the installation folder while the update runs: the start-up
+// Leftovers of whole-file writes. WriteWholeFile writes into a new temporary file beside its
+// target (files/temp_file.h) and renames it over the target; a process killed between the two
+// leaves that file behind. The update run removes such leftovers from every folder before it writes
+// there. (No other writer runs in the installation folder while the update runs: the start-up
 // sequence has finished, and the run's own writes happen on its one thread.)
 #pragma once
 
@@ -10,6 +10,7 @@
 // The folder part of a file name ("" for a bare name).
 std::string FolderOfFile(const std::string& name);
 
-// Deletes every file in folder ("" for the current directory) whose name is "tlg", one to
-// four upper-case hexadecimal digits and ".TMP". Returns how many were deleted.
+// Deletes every temporary file of a whole-file write in folder ("" for the current
+// directory): only regular files of the calling user with such a name, never through a
+// symbolic link (a linked folder on the way is not entered). Returns how many were deleted.
 int SweepStaleTempFiles(const std::string& folder);

@@ -1,9 +1,15 @@
 #include "files/file_access.h"
+#include "files/temp_file.h"
+#include "win32/crt.h"
 
 #include "support/permission_rules.h"
 #include "support/scratch_folder.h"
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -61,22 +67,40 @@ TEST_F(FileAccess, ReadWholeFileGivesTheBytesAndAZeroBehind) {
     data = &marker;
     size = 7;
     EXPECT_EQ(ReadWholeFile("missing", &data, &size), 0);
-    EXPECT_EQ(ReadWholeFile(".", &data, &size), 0); // a folder is no file
+    EXPECT_EQ(ReadWholeFile(".", &data, &size), 0);         // a folder is no file
+    EXPECT_EQ(ReadWholeFile("/dev/zero", &data, &size), 0); // nor is a device
     EXPECT_EQ(data, &marker);
     EXPECT_EQ(size, 7);
+}
+
+// A pipe under a name the update reads (a manifest can name one) is refused at once. Were the
+// read waiting on it, the writer below would end the wait after two seconds and the read
+// would give an empty file.
+TEST_F(FileAccess, ReadWholeFileRefusesAPipeWithoutWaiting) {
+    ASSERT_EQ(::mkfifo("tnmaster.dll", 0644), 0);
+    std::atomic<bool> done{false};
+    std::thread unblocker([&] {
+        for (int i = 0; i < 200 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done) ::close(::open("tnmaster.dll", O_WRONLY | O_NONBLOCK));
+    });
+    char* data = nullptr;
+    int size = -1;
+    EXPECT_EQ(ReadWholeFile("tnmaster.dll", &data, &size), 0);
+    done = true;
+    unblocker.join();
+    if (data) delete[] data;
 }
 
 TEST_F(FileAccess, WriteWholeFileMakesFoldersAndReplacesReadOnlyFiles) {
     ASSERT_EQ(WriteWholeFile("a\\b\\c.dll", "MZ", 2), 1);
     EXPECT_EQ(get("a/b/c.dll"), "MZ");
-    EXPECT_EQ(mode_of("a/b/c.dll"), 0600u);
-    EXPECT_EQ(mode_of("a/b"), 0700u);
 
     put("ro.dll", "old content");
     fs::permissions("ro.dll", fs::perms(0444));
     ASSERT_EQ(WriteWholeFile("ro.dll", "new", 3), 1);
     EXPECT_EQ(get("ro.dll"), "new");
-    EXPECT_EQ(mode_of("ro.dll"), 0600u);
+    EXPECT_EQ(mode_of("ro.dll"), 0644u); // the flag is cleared, the rest kept
 
     ASSERT_EQ(WriteWholeFile("C:\\Program Files\\x\\empty", "", 0), 1);
     EXPECT_TRUE(fs::exists(scratch.drive_c() / "Program Files/x/empty"));
@@ -85,6 +109,109 @@ TEST_F(FileAccess, WriteWholeFileMakesFoldersAndReplacesReadOnlyFiles) {
     EXPECT_EQ(WriteWholeFile("Q:\\x.dll", "x", 1), 0);
     EXPECT_EQ(WriteWholeFile("f", nullptr, 1), 0);
     EXPECT_EQ(WriteWholeFile("f", "x", -1), 0);
+}
+
+// A replaced file keeps its permissions, so its readers keep their access and programs their
+// execute bits; a new file or folder gets what the umask leaves; a new private file is the
+// user's alone, while one that exists keeps the access its owner gave it.
+TEST_F(FileAccess, ReplacedFilesKeepTheirModeNewOnesFollowTheUmask) {
+    struct Case {
+        const char* name;
+        int existing; // mode of the file already there, -1 for none
+        mode_t mask;
+        bool secret;
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {"run.sh", 0755, 077, false, 0755},    {"shared.dll", 0644, 077, false, 0644},
+        {"group.dat", 0640, 022, false, 0640}, {"mine.dat", 0600, 000, false, 0600},
+        {"new.dll", -1, 022, false, 0644},     {"new2.dll", -1, 002, false, 0664},
+        {"new3.dll", -1, 077, false, 0600},    {"TovoLiteGuard.cfg", -1, 000, true, 0600},
+        {"shared.cfg", 0644, 022, true, 0644},
+    };
+    const mode_t old_mask = ::umask(0);
+    for (const Case& c : cases) {
+        if (c.existing >= 0) {
+            put(c.name, "old");
+            fs::permissions(c.name, fs::perms(c.existing));
+        }
+        ::umask(c.mask);
+        const int written =
+            c.secret ? WritePrivateFile(c.name, "new", 3) : WriteWholeFile(c.name, "new", 3);
+        EXPECT_EQ(written, 1) << c.name;
+        EXPECT_EQ(get(c.name), "new") << c.name;
+        EXPECT_EQ(mode_of(c.name), c.expected) << c.name;
+    }
+    ::umask(022);
+    ASSERT_EQ(WriteWholeFile("x\\y\\z.dll", "MZ", 2), 1);
+    EXPECT_EQ(mode_of("x/y"), 0755u);
+    EXPECT_EQ(mode_of("x/y/z.dll"), 0644u);
+    ::umask(old_mask);
+}
+
+// Clearing the read-only flag acts on the name in the folder: a link to a read-only file
+// elsewhere is replaced by the new file, and the file it pointed to keeps its mode and bytes.
+TEST_F(FileAccess, WriteWholeFileNeverChangesAFileThroughALink) {
+    const fs::path outside = scratch.root() / "outside.so";
+    put(outside, "theirs");
+    fs::permissions(outside, fs::perms(0444));
+    fs::create_symlink(outside, "lib.so");
+    ASSERT_EQ(WriteWholeFile("lib.so", "ours", 4), 1);
+    EXPECT_FALSE(fs::is_symlink("lib.so"));
+    EXPECT_EQ(get("lib.so"), "ours");
+    EXPECT_EQ(get(outside), "theirs");
+    EXPECT_EQ(mode_of(outside), 0444u);
+}
+
+// Temporary names cannot be used up: a folder holding every name of a 16-bit counter still
+// takes a write. (The folder lies in memory where there is such a file system: 65,535 folders
+// on a disk take long to make and remove.)
+TEST_F(FileAccess, TemporaryNamesCannotBeUsedUp) {
+    const fs::path memory = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : scratch.root();
+    std::string pattern = (memory / "tlg-names-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    char name[16];
+    for (unsigned number = 1; number <= 0xFFFF; ++number) {
+        std::snprintf(name, sizeof name, "tlg%X.TMP", number);
+        ASSERT_EQ(::mkdirat(dir, name, 0755), 0);
+    }
+    ::close(dir);
+    const std::string target = folder.string() + "/tnmaster.dll";
+    EXPECT_EQ(WriteWholeFile(target.c_str(), "MZ", 2), 1);
+    EXPECT_EQ(get(target), "MZ");
+    fs::remove_all(folder);
+}
+
+TEST_F(FileAccess, TemporaryFilesAreNewAndNamedAtRandom) {
+    std::set<std::string> names;
+    for (int i = 0; i < 50; ++i) {
+        std::string name;
+        const int fd = CreateTempFile("", _S_IREAD | _S_IWRITE, name);
+        ASSERT_NE(fd, -1);
+        EXPECT_EQ(_write(fd, "x", 1), 1);
+        _close(fd);
+        EXPECT_TRUE(IsTempFileName(name.c_str())) << name;
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 50u);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 50);
+
+    std::string name;
+    fs::create_directory("sub");
+    const int fd = CreateTempFile("sub", _S_IREAD | _S_IWRITE | _S_IPRIVATE, name);
+    ASSERT_NE(fd, -1);
+    _close(fd);
+    EXPECT_EQ(name.substr(0, 4), "sub\\");
+    EXPECT_EQ(mode_of("sub/" + name.substr(4)), 0600u);
+    EXPECT_EQ(CreateTempFile("missing", _S_IREAD | _S_IWRITE, name), -1);
+
+    for (const char* other :
+         {"tlg1.TMP", "tlgFFFF.TMP", "tlg0123456789abcdef.TMP", "tlg0123456789ABCDE.TMP",
+          "tlg0123456789ABCDEF0.TMP", "tlg0123456789ABCDEF.tmp", "xlg0123456789ABCDEF.TMP"})
+        EXPECT_FALSE(IsTempFileName(other)) << other;
+    EXPECT_TRUE(IsTempFileName("tlg0123456789ABCDEF.TMP"));
 }
 
 TEST_F(FileAccess, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {

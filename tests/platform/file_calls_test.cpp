@@ -5,6 +5,10 @@
 #include "support/scratch_folder.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -18,7 +22,7 @@ namespace {
 
 class FileCalls : public ::testing::Test {
 protected:
-    FileCalls() { old_mask_ = ::umask(0); } // creation modes must not rely on the umask
+    FileCalls() { old_mask_ = ::umask(022); } // the usual umask, whatever the caller's
     ~FileCalls() override { ::umask(old_mask_); }
 
     static unsigned mode_of(const fs::path& p) {
@@ -45,19 +49,19 @@ protected:
     mode_t old_mask_;
 };
 
-TEST_F(FileCalls, OpenCreatesForTheOwnerAloneAndFollowsTheFlags) {
+TEST_F(FileCalls, OpenCreatesWithTheUsualModeAndFollowsTheFlags) {
     int fd = _open("new.bin", _O_CREAT | _O_RDWR | _O_BINARY, _S_IREAD | _S_IWRITE);
     ASSERT_NE(fd, -1);
     EXPECT_EQ(_write(fd, "abcdef", 6), 6);
     EXPECT_EQ(_close(fd), 0);
-    EXPECT_EQ(mode_of("new.bin"), 0600u);
+    EXPECT_EQ(mode_of("new.bin"), 0644u);
 
     // Created read-only, yet the descriptor of the creating open writes.
     fd = _open("ro.bin", _O_CREAT | _O_WRONLY, _S_IREAD);
     ASSERT_NE(fd, -1);
     EXPECT_EQ(_write(fd, "x", 1), 1);
     _close(fd);
-    EXPECT_EQ(mode_of("ro.bin"), 0400u);
+    EXPECT_EQ(mode_of("ro.bin"), 0444u);
 
     fd = _open("new.bin", _O_WRONLY | _O_APPEND);
     EXPECT_EQ(_write(fd, "gh", 2), 2);
@@ -74,12 +78,15 @@ TEST_F(FileCalls, OpenCreatesForTheOwnerAloneAndFollowsTheFlags) {
         DWORD error;
     };
     fs::create_directory("folder");
+    ASSERT_EQ(::mkfifo("pipe", 0644), 0);
     const Refused refused[] = {
         {"new.bin", _O_CREAT | _O_EXCL | _O_WRONLY, ERROR_ALREADY_EXISTS},
         {"missing.bin", _O_RDONLY, ERROR_FILE_NOT_FOUND},
         {"ro.bin", _O_WRONLY, ERROR_ACCESS_DENIED}, // read-only binds root too
         {"ro.bin", _O_RDWR | _O_TRUNC, ERROR_ACCESS_DENIED},
         {"folder", _O_RDONLY, ERROR_ACCESS_DENIED},
+        {"/dev/null", _O_RDONLY, ERROR_ACCESS_DENIED}, // only regular files
+        {"/dev/null", _O_WRONLY | _O_CREAT | _O_TRUNC, ERROR_ACCESS_DENIED},
         {"Q:\\x", _O_RDONLY, ERROR_PATH_NOT_FOUND},
     };
     for (const auto& r : refused) {
@@ -88,6 +95,54 @@ TEST_F(FileCalls, OpenCreatesForTheOwnerAloneAndFollowsTheFlags) {
         EXPECT_EQ(GetLastError(), r.error) << r.name;
     }
     EXPECT_EQ(get("ro.bin"), "x");
+}
+
+// New files and folders get what the umask leaves; _S_IPRIVATE keeps group and others out.
+TEST_F(FileCalls, CreationModesFollowTheUmask) {
+    struct Case {
+        mode_t mask;
+        int permission;
+        unsigned file, folder;
+    };
+    const Case cases[] = {
+        {022, _S_IREAD | _S_IWRITE, 0644, 0755},
+        {002, _S_IREAD | _S_IWRITE, 0664, 0775},
+        {077, _S_IREAD | _S_IWRITE, 0600, 0700},
+        {000, _S_IREAD | _S_IWRITE | _S_IPRIVATE, 0600, 0777},
+        {022, _S_IREAD | _S_IPRIVATE, 0400, 0755},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ::umask(c.mask);
+        const std::string file = "f" + std::to_string(n), folder = "d" + std::to_string(n++);
+        const int fd = _open(file.c_str(), _O_CREAT | _O_WRONLY, c.permission);
+        ASSERT_NE(fd, -1);
+        _close(fd);
+        ASSERT_EQ(_mkdir(folder.c_str()), 0);
+        EXPECT_EQ(mode_of(file), c.file) << "umask " << c.mask << " permission " << c.permission;
+        EXPECT_EQ(mode_of(folder), c.folder) << "umask " << c.mask;
+    }
+}
+
+// Opening never waits: a pipe that nobody writes to is refused at once, as every other file
+// that is not a regular one. (Were it waited on, the writer below would end the wait and the
+// open would succeed.)
+TEST_F(FileCalls, OpenRefusesAPipeWithoutWaiting) {
+    ASSERT_EQ(::mkfifo("pipe", 0644), 0);
+    std::atomic<bool> done{false};
+    std::thread unblocker([&] {
+        for (int i = 0; i < 200 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done) ::close(::open("pipe", O_WRONLY | O_NONBLOCK));
+    });
+    for (const int flags : {_O_RDONLY, _O_RDWR, _O_WRONLY}) {
+        const int fd = _open("pipe", flags);
+        EXPECT_EQ(fd, -1) << flags;
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << flags;
+        if (fd != -1) _close(fd);
+    }
+    done = true;
+    unblocker.join();
 }
 
 TEST_F(FileCalls, ReadWriteAndLengthByDescriptor) {
@@ -125,9 +180,34 @@ TEST_F(FileCalls, AttributesAndTheReadOnlyFlag) {
     EXPECT_EQ(_chmod("missing", _S_IREAD), -1);
 }
 
+// The read-only flag is the name's own: a link to a read-only file is not read-only, and
+// neither _chmod nor a replacing move ever reaches through it.
+TEST_F(FileCalls, LinksHaveNoReadOnlyFlagOfTheirOwn) {
+    fs::create_directory(scratch.root() / "outside");
+    const fs::path target = scratch.root() / "outside" / "lib.so";
+    put(target, "theirs");
+    fs::permissions(target, fs::perms(0444));
+    fs::create_symlink(target, "lib.so");
+    fs::create_directory_symlink(scratch.root() / "outside", "folder");
+
+    EXPECT_EQ(GetFileAttributesA("lib.so"), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(GetFileAttributesA("folder"), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributesA("folder\\lib.so"), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(_chmod("lib.so", _S_IREAD | _S_IWRITE), -1);
+    EXPECT_EQ(_chmod("lib.so", _S_IREAD), -1);
+    EXPECT_EQ(mode_of(target), 0444u);
+
+    put("new", "ours");
+    EXPECT_TRUE(MoveFileExA("new", "lib.so", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(fs::is_symlink("lib.so"));
+    EXPECT_EQ(get("lib.so"), "ours");
+    EXPECT_EQ(get(target), "theirs");
+    EXPECT_EQ(mode_of(target), 0444u);
+}
+
 TEST_F(FileCalls, FoldersAndTheCurrentDirectory) {
     ASSERT_EQ(_mkdir("sub"), 0);
-    EXPECT_EQ(mode_of("sub"), 0700u);
+    EXPECT_EQ(mode_of("sub"), 0755u);
     EXPECT_EQ(_mkdir("sub"), -1);
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     EXPECT_EQ(_mkdir("Q:\\sub"), -1);
@@ -186,37 +266,114 @@ TEST_F(FileCalls, DeleteAndMove) {
     EXPECT_FALSE(DeleteFileA("dir"));
 }
 
-TEST_F(FileCalls, TempFileNamesAreNewFilesThatNeverMeet) {
-    fs::create_directory("t");
-    std::vector<std::set<std::string>> names(4);
-    std::vector<std::thread> threads;
-    for (auto& mine : names)
-        threads.emplace_back([&mine] {
-            for (int i = 0; i < 100; ++i) {
-                char name[MAX_PATH];
-                if (GetTempFileNameA("t", "tlgx", 0, name)) mine.insert(name);
-            }
-        });
-    for (auto& t : threads)
-        t.join();
-    std::set<std::string> all;
-    for (const auto& mine : names)
-        all.insert(mine.begin(), mine.end());
-    EXPECT_EQ(all.size(), 400u);
-    EXPECT_EQ(std::distance(fs::directory_iterator("t"), {}), 400);
+// The replacement takes the name and the permissions of the file it replaces.
+TEST_F(FileCalls, ReplaceFileKeepsTheReplacedFilesPermissions) {
+    for (const unsigned mode : {0755u, 0640u, 0604u, 0700u}) {
+        put("old", "old");
+        fs::permissions("old", fs::perms(mode));
+        put("new", "new");
+        fs::permissions("new", fs::perms(0600));
+        EXPECT_TRUE(ReplaceFileA("old", "new", nullptr, 0, nullptr, nullptr)) << mode;
+        EXPECT_EQ(mode_of("old"), mode);
+        EXPECT_EQ(get("old"), "new");
+        EXPECT_FALSE(fs::exists("new"));
+    }
 
-    const std::string one = *all.begin();
-    EXPECT_EQ(one.substr(0, 5), "t\\tlg");
-    EXPECT_EQ(one.substr(one.size() - 4), ".TMP");
-    EXPECT_EQ(mode_of("t/" + one.substr(2)), 0600u);
-    EXPECT_EQ(fs::file_size("t/" + one.substr(2)), 0u);
+    struct Refused {
+        const char* replaced;
+        const char* backup;
+        DWORD error;
+    };
+    put("ro", "R");
+    fs::permissions("ro", fs::perms(0444));
+    fs::create_directory("dir");
+    const Refused refused[] = {
+        {"missing", nullptr, ERROR_FILE_NOT_FOUND},
+        {"ro", nullptr, ERROR_ACCESS_DENIED},
+        {"dir", nullptr, ERROR_ACCESS_DENIED},
+        {"old", "old.bak", ERROR_INVALID_PARAMETER},
+    };
+    put("new", "new");
+    for (const Refused& r : refused) {
+        EXPECT_FALSE(ReplaceFileA(r.replaced, "new", r.backup, 0, nullptr, nullptr)) << r.replaced;
+        EXPECT_EQ(GetLastError(), r.error) << r.replaced;
+    }
+    EXPECT_EQ(get("ro"), "R");
+    EXPECT_EQ(get("new"), "new");
 
-    char name[MAX_PATH];
-    EXPECT_EQ(GetTempFileNameA("t\\", "ab", 0x1F, name), 0x1Fu);
-    EXPECT_STREQ(name, "t\\ab1F.TMP");
-    EXPECT_EQ(GetTempFileNameA(std::string(250, 'd').c_str(), "tlg", 0, name), 0u);
-    EXPECT_EQ(GetLastError(), ERROR_BUFFER_OVERFLOW);
-    EXPECT_EQ(GetTempFileNameA("missing", "tlg", 0, name), 0u);
+    // A link is replaced by the file, which keeps its own permissions; the link's target is
+    // left as it was.
+    put(scratch.root() / "target", "theirs");
+    fs::permissions(scratch.root() / "target", fs::perms(0700));
+    fs::create_symlink(scratch.root() / "target", "link");
+    fs::permissions("new", fs::perms(0640));
+    EXPECT_TRUE(ReplaceFileA("link", "new", nullptr, 0, nullptr, nullptr));
+    EXPECT_FALSE(fs::is_symlink("link"));
+    EXPECT_EQ(mode_of("link"), 0640u);
+    EXPECT_EQ(get(scratch.root() / "target"), "theirs");
+    EXPECT_EQ(mode_of(scratch.root() / "target"), 0700u);
+}
+
+// DeleteOwnFileA deletes only a regular file of the caller's, never through a link.
+TEST_F(FileCalls, DeleteOwnFileTakesOnlyTheCallersRegularFiles) {
+    fs::create_directories(scratch.root() / "outside" / "deep");
+    put(scratch.root() / "outside" / "f", "theirs");
+    put(scratch.root() / "outside" / "deep" / "f", "theirs");
+    fs::create_directory_symlink(scratch.root() / "outside", "linked");
+    fs::create_directory("real");
+    fs::create_directory_symlink(scratch.root() / "outside" / "deep", "real/linked");
+    fs::create_symlink(scratch.root() / "outside" / "f", "link");
+    put("mine", "m");
+    put("ro", "r");
+    fs::permissions("ro", fs::perms(0444));
+    fs::create_directory("dir");
+    put("stranger", "s");
+    const bool as_root = ::geteuid() == 0;
+    if (as_root) {
+        ASSERT_EQ(::chown("stranger", 65534, 65534), 0);
+    }
+
+    struct Case {
+        const char* name;
+        DWORD error;
+    };
+    const Case refused[] = {
+        {"link", ERROR_ACCESS_DENIED},
+        {"linked\\f", ERROR_PATH_NOT_FOUND},
+        {"real\\linked\\f", ERROR_PATH_NOT_FOUND},
+        {"ro", ERROR_ACCESS_DENIED},
+        {"dir", ERROR_ACCESS_DENIED},
+        {"missing", ERROR_FILE_NOT_FOUND},
+    };
+    for (const Case& c : refused) {
+        EXPECT_FALSE(DeleteOwnFileA(c.name)) << c.name;
+        EXPECT_EQ(GetLastError(), c.error) << c.name;
+    }
+    if (as_root) {
+        EXPECT_FALSE(DeleteOwnFileA("stranger"));
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+        EXPECT_TRUE(fs::exists("stranger"));
+    }
+    EXPECT_TRUE(fs::is_symlink("link"));
+    EXPECT_EQ(get(scratch.root() / "outside" / "f"), "theirs");
+    EXPECT_EQ(get(scratch.root() / "outside" / "deep" / "f"), "theirs");
+
+    EXPECT_TRUE(DeleteOwnFileA("mine"));
+    EXPECT_FALSE(fs::exists("mine"));
+    put("real/f", "m");
+    EXPECT_TRUE(DeleteOwnFileA("real\\f"));
+    EXPECT_FALSE(fs::exists("real/f"));
+}
+
+TEST(RandS, GivesNumbersFromTheKernel) {
+    EXPECT_EQ(rand_s(nullptr), EINVAL);
+    std::set<unsigned> seen;
+    for (int i = 0; i < 16; ++i) {
+        unsigned value = 0;
+        ASSERT_EQ(rand_s(&value), 0);
+        seen.insert(value);
+    }
+    EXPECT_GT(seen.size(), 14u); // two equal draws in 16 happen once in some 10^7 runs
 }
 
 } // namespace

@@ -46,6 +46,25 @@ protected:
     std::string old_locale_;
 };
 
+// The file holds the proxy password: made new, it is the user's alone whatever the umask
+// allows; a file that exists keeps the access its owner gave it (the scanner shares it).
+TEST_F(SettingsFile, ANewFileIsTheUsersAloneAnExistingOneKeepsItsAccess) {
+    const mode_t old_mask = ::umask(0);
+    struct stat st {};
+    {
+        Settings settings;
+        settings.ProxyPass = "secret";
+    }
+    ::stat("TovoLiteGuard.cfg", &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    ::chmod("TovoLiteGuard.cfg", 0640);
+    { Settings settings; }
+    ::stat("TovoLiteGuard.cfg", &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    ::umask(old_mask);
+}
+
 TEST_F(SettingsFile, DefaultRecordWritesTheDefaultFileByteForByte) {
     { Settings settings; } // saved when it goes away
     EXPECT_EQ(get(), default_file(1));

@@ -42,6 +42,7 @@ int _open(const char* name, int flags, int permission) {
     request.exclusive = flags & _O_EXCL;
     request.append = flags & _O_APPEND;
     request.writable_when_created = permission & _S_IWRITE;
+    request.owner_only = permission & _S_IPRIVATE;
     const auto fd = open_file(*path, request);
     return report(fd.error) ? fd.value : -1;
 }

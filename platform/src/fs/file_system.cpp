@@ -11,11 +11,15 @@
 namespace plat::fs {
 namespace {
 
-constexpr mode_t owner_read_write = S_IRUSR | S_IWUSR;
+// Modes of new files and folders before the umask.
+constexpr mode_t usual_file = 0666;
+constexpr mode_t usual_read_only_file = 0444;
+constexpr mode_t usual_folder = 0777;
 constexpr mode_t any_write = S_IWUSR | S_IWGRP | S_IWOTH;
 
+// Opens never wait: a pipe or a device opens at once here, and is then refused.
 int open_flags(const OpenRequest& request) {
-    int flags = O_CLOEXEC;
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     switch (request.access) {
     case Access::read:
         flags |= O_RDONLY;
@@ -46,11 +50,57 @@ int sync_folder(const std::string& folder) {
     return error;
 }
 
+// Opens what is there. A pipe without a reader, or a device without its hardware, fails with
+// ENXIO when opened not to wait: it is no regular file and is refused as one.
+int open_existing(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0 && errno == ENXIO) errno = EACCES;
+    return fd;
+}
+
+// Changes the permissions of the name itself, never through a symbolic link.
+int change_mode(const std::string& path, mode_t mode) {
+    return ::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+// A descriptor of the folder that holds the last segment of path, and that segment. The
+// folders of a relative path are entered one by one without following a link; an absolute
+// path's folder is opened as it stands.
+struct FolderAndName {
+    int folder = -1;
+    std::string name;
+};
+
+FolderAndName open_folder_of(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    FolderAndName out{-1, slash == std::string::npos ? path : path.substr(slash + 1)};
+    if (!path.empty() && path[0] == '/') {
+        out.folder = ::open(parent_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return out;
+    }
+    out.folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::size_t start = 0;
+    while (out.folder >= 0 && slash != std::string::npos && start < slash) {
+        const auto end = path.find('/', start);
+        const std::string segment = path.substr(start, end - start);
+        start = end + 1;
+        if (segment.empty()) continue;
+        const int next =
+            ::openat(out.folder, segment.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(out.folder);
+        out.folder = next;
+        errno = error;
+    }
+    return out;
+}
+
 } // namespace
 
 Outcome<int> open_file(const std::string& path, const OpenRequest& request) {
     const int flags = open_flags(request);
-    const mode_t mode = request.writable_when_created ? owner_read_write : S_IRUSR;
+    mode_t mode = request.writable_when_created ? usual_file : usual_read_only_file;
+    if (request.owner_only) mode &= S_IRWXU;
     int fd = -1;
     bool created = false;
     if (request.create) {
@@ -63,21 +113,22 @@ Outcome<int> open_file(const std::string& path, const OpenRequest& request) {
             } else if (errno != EEXIST || request.exclusive) {
                 return {-1, errno};
             } else {
-                fd = ::open(path.c_str(), flags);
+                fd = open_existing(path, flags);
                 if (fd < 0 && errno != ENOENT) return {-1, errno};
             }
         }
         if (fd < 0) return {-1, ENOENT};
     } else {
-        fd = ::open(path.c_str(), flags);
+        fd = open_existing(path, flags);
         if (fd < 0) return {-1, errno};
     }
 
     struct stat st {};
     int error = ::fstat(fd, &st) == 0 ? 0 : errno;
-    if (!error && S_ISDIR(st.st_mode)) error = EACCES;
+    if (!error && !S_ISREG(st.st_mode)) error = EACCES;
     if (!error && !created && request.access != Access::read && !(st.st_mode & S_IWUSR))
         error = EACCES;
+    if (!error && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
     if (!error && request.truncate && !created && ::ftruncate(fd, 0) != 0) error = errno;
     if (error) {
         ::close(fd);
@@ -132,21 +183,24 @@ int close_file(int fd) {
 }
 
 Outcome<Attributes> attributes(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return {{}, errno};
-    return {{S_ISDIR(st.st_mode), !(st.st_mode & S_IWUSR)}, 0};
+    struct stat own {};
+    if (::lstat(path.c_str(), &own) != 0) return {{}, errno};
+    if (!S_ISLNK(own.st_mode)) return {{S_ISDIR(own.st_mode), !(own.st_mode & S_IWUSR)}, 0};
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0) return {{}, errno};
+    return {{S_ISDIR(target.st_mode), false}, 0};
 }
 
 int set_read_only(const std::string& path, bool read_only) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return errno;
+    if (::lstat(path.c_str(), &st) != 0) return errno;
+    if (S_ISLNK(st.st_mode)) return EPERM;
     const mode_t permissions = st.st_mode & 07777;
-    const mode_t changed = read_only ? permissions & ~any_write : permissions | S_IWUSR;
-    return ::chmod(path.c_str(), changed) == 0 ? 0 : errno;
+    return change_mode(path, read_only ? permissions & ~any_write : permissions | S_IWUSR);
 }
 
 int make_folder(const std::string& path) {
-    return ::mkdir(path.c_str(), S_IRWXU) == 0 ? 0 : errno;
+    return ::mkdir(path.c_str(), usual_folder) == 0 ? 0 : errno;
 }
 
 int remove_folder(const std::string& path) {
@@ -165,10 +219,24 @@ int remove_file(const std::string& path) {
     return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
+int remove_own_file(const std::string& path) {
+    const FolderAndName place = open_folder_of(path);
+    if (place.folder < 0) return errno;
+    struct stat st {};
+    int error =
+        ::fstatat(place.folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    if (!error && (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || !(st.st_mode & S_IWUSR)))
+        error = EACCES;
+    if (!error && ::unlinkat(place.folder, place.name.c_str(), 0) != 0) error = errno;
+    ::close(place.folder);
+    return error;
+}
+
 int move_file(const std::string& from, const std::string& to, bool replace, bool write_through) {
     if (replace) {
         struct stat st {};
-        if (::stat(to.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)))
+        if (::lstat(to.c_str(), &st) == 0 &&
+            (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))))
             return EACCES;
         if (::rename(from.c_str(), to.c_str()) != 0) return errno;
     } else if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
@@ -182,11 +250,15 @@ int move_file(const std::string& from, const std::string& to, bool replace, bool
     return error;
 }
 
-int create_new_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, owner_read_write);
-    if (fd < 0) return errno;
-    ::close(fd);
-    return 0;
+int replace_file(const std::string& replaced, const std::string& replacement) {
+    struct stat st {};
+    if (::lstat(replaced.c_str(), &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EACCES;
+    if (!S_ISLNK(st.st_mode)) {
+        if (!(st.st_mode & S_IWUSR)) return EACCES;
+        if (const int error = change_mode(replacement, st.st_mode & 0777)) return error;
+    }
+    return ::rename(replacement.c_str(), replaced.c_str()) == 0 ? 0 : errno;
 }
 
 namespace {
