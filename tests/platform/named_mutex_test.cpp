@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -80,6 +86,122 @@ TEST(NamedMutex, AKilledHolderLeavesNoClaim) {
     CloseHandle(mine);
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+// Runs body in a child process and gives its exit status, or -1 when it had not ended within
+// the time limit (then it is killed): a call that waits for ever shows as -1.
+int RunWithin(std::chrono::milliseconds limit, const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(body());
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+// Another user (a child that drops to uid 65534) who takes every lock it can get on the shared
+// folder's files: the guard file of an older scheme, and the name's lock file, exclusively with
+// flock and with the open file description lock its read-only access allows. It holds them
+// until killed; ready says when they are in place.
+class Stranger {
+public:
+    Stranger(const std::string& name, bool own_file) {
+        int ready[2];
+        if (::pipe(ready) != 0) std::abort();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(1);
+            const std::string path = plat::kernel::mutex_file_path(name);
+            const std::string folder = path.substr(0, path.rfind('/'));
+            const int guard = ::open((folder + "/.guard").c_str(), O_RDONLY | O_CREAT, 0644);
+            if (guard >= 0) ::flock(guard, LOCK_EX);
+            // Its own file it may write, and lock exclusively; ours only read.
+            const int fd = own_file ? ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666)
+                                    : ::open(path.c_str(), O_RDONLY);
+            if (fd < 0) ::_exit(2);
+            ::flock(fd, LOCK_EX);
+            struct flock lock {};
+            lock.l_type = own_file ? F_WRLCK : F_RDLCK;
+            lock.l_whence = SEEK_SET;
+            if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) ::_exit(3);
+            (void)!::write(ready[1], "1", 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ready_ = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~Stranger() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    Stranger(const Stranger&) = delete;
+    Stranger& operator=(const Stranger&) = delete;
+    bool ready() const { return ready_; }
+
+private:
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// Nothing the mutex calls do waits on a lock another user can take; a name another user holds
+// reads as held.
+TEST(NamedMutex, AnotherUsersLocksNeverMakeTheCallsWait) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    constexpr auto kLimit = std::chrono::seconds(5);
+    // The name exists and another user holds it with us: it is in use.
+    const std::string shared = "Global\\" + unique_name("TOVOLITEGUARD:SHARED");
+    HANDLE ours = CreateMutexA(nullptr, FALSE, shared.c_str());
+    ASSERT_NE(ours, nullptr);
+    CloseHandle(ours);
+    {
+        Stranger stranger(shared, false);
+        ASSERT_TRUE(stranger.ready());
+        EXPECT_EQ(RunWithin(kLimit,
+                            [&] {
+                                HANDLE created = CreateMutexA(nullptr, FALSE, shared.c_str());
+                                if (!created || GetLastError() != ERROR_ALREADY_EXISTS) return 1;
+                                HANDLE opened = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, shared.c_str());
+                                return opened ? 0 : 2;
+                            }),
+                  0);
+    }
+    // A name another user keeps to themselves: held, access denied, at once.
+    const std::string kept = "Global\\" + unique_name("TOVOLITEGUARD:KEPT");
+    {
+        Stranger stranger(kept, true);
+        ASSERT_TRUE(stranger.ready());
+        EXPECT_EQ(RunWithin(kLimit,
+                            [&] {
+                                if (CreateMutexA(nullptr, FALSE, kept.c_str()) ||
+                                    GetLastError() != ERROR_ACCESS_DENIED)
+                                    return 1;
+                                if (OpenMutexA(MUTEX_ALL_ACCESS, FALSE, kept.c_str()) ||
+                                    GetLastError() != ERROR_ACCESS_DENIED)
+                                    return 2;
+                                return 0;
+                            }),
+                  0);
+    }
+    // Let go, the other user's file serves the name like any other.
+    HANDLE mine = CreateMutexA(nullptr, FALSE, kept.c_str());
+    EXPECT_NE(mine, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    CloseHandle(mine);
+    ::unlink(plat::kernel::mutex_file_path(kept).c_str());
+    ::unlink(plat::kernel::mutex_file_path(shared).c_str());
 }
 
 TEST(NamedMutex, NamesMapToDistinctSafeFileNames) {

@@ -1,11 +1,12 @@
 #include "kernel/named_mutex.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace plat::kernel {
@@ -99,46 +100,72 @@ MutexError prepare_folder(const Place& place) {
     return MutexError::none;
 }
 
-// Opens a lock file, creating it when asked. An existing file is opened without O_CREAT: in
-// a sticky folder the kernel may refuse O_CREAT on another user's file.
-int open_lock_file(const std::string& path, bool create) {
+// A name's lock file, opened for writing where we may (our own file), else for reading
+// (another user's file in the shared folder). Another user may have put anything under the
+// name: the open never follows a link and never waits (a pipe), and only a regular file is
+// taken. An existing file is opened without O_CREAT: in a sticky folder the kernel may refuse
+// O_CREAT on another user's file.
+struct LockFile {
+    int fd = -1;
+    bool writable = false;
+};
+
+LockFile open_lock_file(const std::string& path, const Place& place, bool create) {
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const mode_t mode = place.shared ? 0644 : 0600;
     for (;;) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0 || errno != ENOENT || !create) return fd;
-        const int made =
-            ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (made >= 0 || errno != EEXIST) return made;
+        LockFile file{::open(path.c_str(), O_RDWR | kFlags), true};
+        if (file.fd < 0 && (errno == EACCES || errno == EPERM))
+            file = {::open(path.c_str(), O_RDONLY | kFlags), false};
+        if (file.fd < 0 && errno == ENOENT && create) {
+            file = {::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, mode), true};
+            if (file.fd < 0 && errno == EEXIST) continue; // made by someone else meanwhile
+            if (file.fd >= 0) ::fchmod(file.fd, mode);    // past the umask: others may read
+        }
+        if (file.fd < 0) return file;
+        struct stat info {};
+        if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(file.fd);
+            errno = EACCES;
+            return {};
+        }
+        return file;
     }
 }
 
-bool lock(int fd, int operation) {
-    while (::flock(fd, operation) != 0)
+// Whole-file open file description locks: owned by the descriptor, not the process, so two
+// handles of one process exclude each other as two processes do, and changing a lock's kind
+// is atomic.
+bool try_lock(int fd, short kind) {
+    struct flock lock {};
+    lock.l_type = kind;
+    lock.l_whence = SEEK_SET;
+    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0)
         if (errno != EINTR) return false;
     return true;
 }
 
-// Holds the folder's guard lock for one create or open.
-class FolderGuard {
-public:
-    explicit FolderGuard(const std::string& folder)
-        : fd_(open_lock_file(folder + "/.guard", true)) {
-        if (fd_ >= 0 && !lock(fd_, LOCK_EX)) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-        error_ = fd_ >= 0 ? MutexError::none : error_from_errno(errno);
-    }
-    ~FolderGuard() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FolderGuard(const FolderGuard&) = delete;
-    FolderGuard& operator=(const FolderGuard&) = delete;
-    MutexError error() const { return error_; }
+// Whether a descriptor other than fd holds a lock on the file.
+bool held_elsewhere(int fd) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+}
 
-private:
-    int fd_;
-    MutexError error_;
-};
+// A shared lock beside the holders'. A claim in progress holds the exclusive lock for a few
+// steps; one that is still there after kClaimSteps is kept on purpose: no share for us.
+constexpr int kClaimSteps = 200;
+constexpr auto kClaimStep = std::chrono::milliseconds(1);
+
+bool join(int fd) {
+    for (int step = 0; step < kClaimSteps; ++step) {
+        if (try_lock(fd, F_RDLCK)) return true;
+        if (errno != EAGAIN && errno != EACCES) return false;
+        std::this_thread::sleep_for(kClaimStep);
+    }
+    return false;
+}
 
 MutexResult claim(std::string_view name, bool create) {
     const Place place = place_of(name);
@@ -146,23 +173,25 @@ MutexResult claim(std::string_view name, bool create) {
         if (const MutexError error = prepare_folder(place); error != MutexError::none)
             return {nullptr, false, error};
     }
-    FolderGuard guard(place.folder);
-    if (guard.error() != MutexError::none) return {nullptr, false, guard.error()};
+    const LockFile file = open_lock_file(place.folder + "/" + place.file, place, create);
+    if (file.fd < 0) return {nullptr, false, error_from_errno(errno)};
+    auto mutex = std::make_shared<NamedMutex>(file.fd);
 
-    const int fd = open_lock_file(place.folder + "/" + place.file, create);
-    if (fd < 0) return {nullptr, false, error_from_errno(errno)};
-    // Under the guard nobody else takes or changes a lock, so an exclusive lock that cannot
-    // be had means some holder's shared lock is in place: the name is in use.
-    const bool in_use = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    if (!in_use && !create) {
-        ::close(fd);
-        return {nullptr, false, MutexError::not_found};
+    if (!create) {
+        if (!held_elsewhere(file.fd)) return {nullptr, false, MutexError::not_found};
+        if (!join(file.fd)) return {nullptr, false, MutexError::access_denied};
+        return {std::move(mutex), true, MutexError::none};
     }
-    if (!lock(fd, LOCK_SH)) {
-        ::close(fd);
-        return {nullptr, false, MutexError::io_failed};
+    // The exclusive lock had means nobody holds the name: it is new, and ours.
+    if (file.writable && try_lock(file.fd, F_WRLCK)) {
+        if (!try_lock(file.fd, F_RDLCK)) return {nullptr, false, MutexError::io_failed};
+        return {std::move(mutex), false, MutexError::none};
     }
-    return {std::make_shared<NamedMutex>(fd), in_use, MutexError::none};
+    if (!join(file.fd)) return {nullptr, false, MutexError::access_denied};
+    // Without write access to another user's file there is no exclusive lock to try: the name
+    // is new when nobody else holds it.
+    const bool existed = file.writable || held_elsewhere(file.fd);
+    return {std::move(mutex), existed, MutexError::none};
 }
 
 } // namespace

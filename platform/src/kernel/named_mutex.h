@@ -1,8 +1,16 @@
-// Named mutexes as lock files. Every handle holds a shared flock on the name's file; the name
-// is in use exactly while some descriptor holds that lock, so the kernel drops a claim the
-// moment its holder exits, however it exits. Creating and opening take an exclusive lock on
-// the folder's ".guard" file for their few steps, so two processes never both see a name as
-// new.
+// Named mutexes as lock files. Every handle holds a shared lock on the name's file (an open
+// file description lock, released when the handle's descriptor closes); the name is in use
+// exactly while some descriptor holds that lock, so the kernel drops a claim the moment its
+// holder exits, however it exits.
+//
+// Nothing here ever waits on a lock: "Global\" names live in a folder every user can write,
+// and another user can open and lock its files. A create first tries the name's exclusive
+// lock: had, the name is new, and the lock becomes shared in one atomic step, so two creators
+// never both see a name as new. Otherwise it takes a shared lock beside the holders'. An
+// exclusive lock that stays in the way (a claim in progress holds one for a few steps only)
+// means someone keeps the name to themselves: the name reads as held, access denied.
+// Lock files in the shared folder are readable by everyone and writable by their owner
+// alone, so other users can hold a name but never lock it exclusively.
 //
 // Folders: "Global\" names live in /tmp/tlg-mutex (shared by every user, sticky like /tmp);
 // other names in $XDG_RUNTIME_DIR/tlg-mutex, or /tmp/tlg-mutex-<uid> without it.
