@@ -168,6 +168,25 @@ TEST_F(RegistryTest, ADamagedHiveReadsAsEmptyAndIsKeptBeforeAWrite) {
     EXPECT_EQ(kept, 1);
 }
 
+// The writer's temporary file is made new: a link put under its fixed name is removed, never
+// written through, and never renamed into the hive's place.
+TEST_F(RegistryTest, TheWriterNeverWritesThroughALinkAtItsTemporaryName) {
+    ASSERT_EQ(set(HKEY_CURRENT_USER, "VCREDIST", REG_SZ, "si"), ERROR_SUCCESS);
+    const fs::path file = *hive_file_path(HiveId::current_user);
+    const fs::path outside = root_ / "outside";
+    std::ofstream(outside, std::ios::binary) << "theirs";
+    fs::create_symlink(outside, file.string() + ".tmp");
+
+    ASSERT_EQ(set(HKEY_CURRENT_USER, "RootPath", REG_SZ, "x"), ERROR_SUCCESS);
+    EXPECT_EQ(read_text(outside), "theirs");
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    DWORD type = 0;
+    std::string bytes;
+    EXPECT_EQ(query(HKEY_CURRENT_USER, "VCREDIST", type, bytes), ERROR_SUCCESS);
+    EXPECT_EQ(bytes, "si");
+}
+
 std::string writer_value_name(int writer, int value) {
     std::string name = "w";
     name += std::to_string(writer);
@@ -203,7 +222,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNoValue) {
             const std::string name = writer_value_name(w, v);
             const Value* value = hive.find_value(kKey, name);
             ASSERT_NE(value, nullptr) << name;
-            EXPECT_EQ(value->data, name);
+            EXPECT_EQ(value->bytes(), name);
         }
 }
 
@@ -211,20 +230,22 @@ TEST(RegistryHiveFormat, MalformedTextsAreRefused) {
     const char* const texts[] = {
         "",
         "tlg-registry 2\n",
-        "tlg-registry 1",                        // header without its line feed
-        "tlg-registry 1\n1 a b\n",               // a value before any key
-        "tlg-registry 1\n[k]\n1 a b",            // a cut last line
-        "tlg-registry 1\n[k]\n1 a\n",            // a missing field
-        "tlg-registry 1\n[k]\n1 a b c\n",        // one field too many
-        "tlg-registry 1\n[k]\nx a b\n",          // a type that is no number
-        "tlg-registry 1\n[k]\n01 a b\n",         // a number written two ways
-        "tlg-registry 1\n[k]\n4294967296 a b\n", // more than 32 bits
-        "tlg-registry 1\n[k]\n1 a %4\n",         // a cut escape
-        "tlg-registry 1\n[k]\n1 a %41\n",        // an escape of a plain byte
-        "tlg-registry 1\n[k]\n1 a %0a\n",        // a lower-case escape
-        "tlg-registry 1\n[k]\n1 a b\n1 A c\n",   // a value named twice
-        "tlg-registry 1\n[k]\n[K]\n",            // a key named twice
-        "tlg-registry 1\n[\\k]\n",               // a path that is not in its normal form
+        "tlg-registry 1",                          // header without its line feed
+        "tlg-registry 1\n1 a b\n",                 // a value before any key
+        "tlg-registry 1\n[k]\n1 a b",              // a cut last line
+        "tlg-registry 1\n[k]\n1 a\n",              // a missing field
+        "tlg-registry 1\n[k]\n1 a b c\n",          // one field too many
+        "tlg-registry 1\n[k]\nx a b\n",            // a type that is no number
+        "tlg-registry 1\n[k]\n01 a b\n",           // a number written two ways
+        "tlg-registry 1\n[k]\n4294967296 a b\n",   // more than 32 bits
+        "tlg-registry 1\n[k]\n1 a %4\n",           // a cut escape
+        "tlg-registry 1\n[k]\n1 a %41\n",          // an escape of a plain byte
+        "tlg-registry 1\n[k]\n1 a %0a\n",          // a lower-case escape
+        "tlg-registry 1\n[k]\n1 a b\n1 A c\n",     // a value named twice
+        "tlg-registry 1\n[k]\n[K]\n",              // a key named twice
+        "tlg-registry 1\n[a]\n[b%20c]\n[B%20C]\n", // ... also apart
+        "tlg-registry 1\n[k]\n1 a%20b x\n1 c y\n1 A%20B z\n",
+        "tlg-registry 1\n[\\k]\n", // a path that is not in its normal form
         "tlg-registry 1\n[k\n",
     };
     for (const char* text : texts)
@@ -236,12 +257,19 @@ TEST(RegistryHiveFormat, EveryByteSurvivesTheFile) {
     for (int b = 0; b < 256; ++b)
         all += static_cast<char>(b);
     Hive hive;
-    hive.set_value("a b\\c%d", Value{all, 7, all});
-    hive.set_value("", Value{"", REG_SZ, ""});
+    hive.set_value("a b\\c%d", all, 7, all);
+    hive.set_value("", "", REG_SZ, "");
     const std::string text = format_hive(hive);
     const auto back = parse_hive(text);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, hive);
+    // Looked up by its plain path and name, in any case, the value gives its bytes back.
+    const Value* value = back->find_value("A B\\C%D", all);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->type, 7u);
+    EXPECT_EQ(value->bytes(), all);
+    EXPECT_TRUE(back->has_key("a B"));
+    EXPECT_FALSE(back->has_key("a"));
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "registry/hive.h"
 
+#include "registry/hive_fields.h"
+#include "registry/name_table.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -9,55 +12,15 @@ namespace {
 
 constexpr std::string_view kHeader = "tlg-registry 1";
 
+// What is set in a hive goes into blocks of at least this size.
+constexpr std::size_t kStorageBlock = 4096;
+
 char ascii_lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool needs_escape(unsigned char c) {
-    return c <= ' ' || c > '~' || c == '%';
-}
-
-void append_escaped(std::string& out, std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (unsigned char c : bytes) {
-        if (needs_escape(c)) {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1; // lower-case digits are not written, so they are not read either
-}
-
-// Undoes append_escaped; nullopt on a bad or needless escape, so that each byte string has
-// exactly one written form.
-std::optional<std::string> unescape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c != '%') {
-            if (needs_escape(c)) return std::nullopt;
-            out += static_cast<char>(c);
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        const int hi = hex_digit(text[i + 1]);
-        const int lo = hex_digit(text[i + 2]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        const unsigned char byte = static_cast<unsigned char>(hi * 16 + lo);
-        if (!needs_escape(byte)) return std::nullopt;
-        out += static_cast<char>(byte);
-        i += 2;
-    }
-    return out;
+bool same_letter(char x, char y) {
+    return ascii_lower(x) == ascii_lower(y);
 }
 
 std::optional<std::uint32_t> parse_type(std::string_view text) {
@@ -69,12 +32,23 @@ std::optional<std::uint32_t> parse_type(std::string_view text) {
     return type;
 }
 
+std::string written_form(std::string_view bytes) {
+    std::string written;
+    append_escaped(written, bytes);
+    return written;
+}
+
+// No empty segment: no leading, trailing or doubled "\". ("\" is never escaped, so the
+// written path shows them as the path has them.)
+bool is_normal_key_path(std::string_view path) {
+    return path.empty() || (path.front() != '\\' && path.back() != '\\' &&
+                            path.find("\\\\") == std::string_view::npos);
+}
+
 } // namespace
 
 bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return ascii_lower(x) == ascii_lower(y);
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same_letter);
 }
 
 std::string normal_key_path(std::string_view path) {
@@ -91,88 +65,123 @@ std::string normal_key_path(std::string_view path) {
     return out;
 }
 
+std::string Value::bytes() const {
+    std::string out;
+    append_unescaped(out, data);
+    return out;
+}
+
 const Key* Hive::find_key(std::string_view path) const {
+    const std::string written = written_form(path);
     for (const Key& key : keys_)
-        if (same_name(key.path, path)) return &key;
+        if (same_name(key.path, written)) return &key;
     return nullptr;
 }
 
 bool Hive::has_key(std::string_view path) const {
     if (path.empty()) return true;
+    // "\" is never escaped: a written path lies on another's path where the plain one does.
+    const std::string written = written_form(path);
     for (const Key& key : keys_) {
-        if (same_name(key.path, path)) return true;
-        if (key.path.size() > path.size() && key.path[path.size()] == '\\' &&
-            same_name(std::string_view(key.path).substr(0, path.size()), path))
+        if (same_name(key.path, written)) return true;
+        if (key.path.size() > written.size() && key.path[written.size()] == '\\' &&
+            same_name(key.path.substr(0, written.size()), written))
             return true;
     }
     return false;
 }
 
 Key& Hive::ensure_key(std::string_view path) {
+    const std::string written = written_form(path);
     for (Key& key : keys_)
-        if (same_name(key.path, path)) return key;
-    keys_.push_back(Key{std::string(path), {}});
+        if (same_name(key.path, written)) return key;
+    keys_.push_back(Key{keep_written(path), {}});
     return keys_.back();
 }
 
 const Value* Hive::find_value(std::string_view path, std::string_view name) const {
     const Key* key = find_key(path);
     if (!key) return nullptr;
+    const std::string written = written_form(name);
     for (const Value& value : key->values)
-        if (same_name(value.name, name)) return &value;
+        if (same_name(value.name, written)) return &value;
     return nullptr;
 }
 
-void Hive::set_value(std::string_view path, Value value) {
+void Hive::set_value(std::string_view path, std::string_view name, std::uint32_t type,
+                     std::string_view bytes) {
     Key& key = ensure_key(path);
+    const std::string written = written_form(name);
     for (Value& existing : key.values) {
-        if (same_name(existing.name, value.name)) {
-            existing.type = value.type;
-            existing.data = std::move(value.data);
+        if (same_name(existing.name, written)) {
+            existing.type = type;
+            existing.data = keep_written(bytes);
             return;
         }
     }
-    key.values.push_back(std::move(value));
+    key.values.push_back(Value{keep_written(name), type, keep_written(bytes)});
 }
 
-std::optional<Hive> parse_hive(std::string_view text) {
-    if (text.substr(0, kHeader.size()) != kHeader) return std::nullopt;
-    text.remove_prefix(kHeader.size());
-    if (text.empty() || text.front() != '\n') return std::nullopt;
-    text.remove_prefix(1);
+std::string_view Hive::keep_written(std::string_view bytes) {
+    const std::string written = written_form(bytes);
+    if (written.empty()) return {};
+    if (storage_.empty() || storage_.back().capacity() - storage_.back().size() < written.size())
+        storage_.emplace_back().reserve(std::max(written.size(), kStorageBlock));
+    std::string& block = storage_.back();
+    const std::size_t at = block.size();
+    block.append(written); // within the block's capacity: the block's bytes stay where they are
+    return std::string_view(block).substr(at);
+}
 
+std::optional<Hive> parse_hive(std::string text) {
     Hive hive;
-    Key* current = nullptr;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        if (end == std::string_view::npos)
-            return std::nullopt; // every line ends with a line feed; a cut file is damaged
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end + 1);
+    const std::string_view all = hive.storage_.emplace_back(std::move(text));
+    if (!all.starts_with(kHeader) || all.size() == kHeader.size() || all[kHeader.size()] != '\n')
+        return std::nullopt;
 
-        if (!line.empty() && line.front() == '[') {
-            if (line.size() < 2 || line.back() != ']') return std::nullopt;
-            auto path = unescape(line.substr(1, line.size() - 2));
-            if (!path || *path != normal_key_path(*path) || hive.find_key(*path))
+    NameTable key_paths;
+    NameTable value_names;     // of the current key
+    std::vector<Value> values; // of the current key, moved into it at its end
+    // A key's path is checked against the others when the key closes: its place in the table
+    // is fetched into the cache meanwhile, while its values are read.
+    std::uint64_t path_hash = 0;
+    const auto close_key = [&] {
+        if (hive.keys_.empty()) return true;
+        hive.keys_.back().values.assign(values.begin(), values.end());
+        values.clear();
+        value_names.clear();
+        return key_paths.insert(hive.keys_.back().path, path_hash);
+    };
+
+    std::size_t at = kHeader.size() + 1;
+    while (at < all.size()) {
+        if (all[at] == '[') {
+            // "]" is a plain byte: the path runs up to the line feed and takes it along.
+            const LineScan line = scan_line(all, at + 1);
+            if (!line.valid || line.blank_count != 0 || line.end < at + 2 ||
+                all[line.end - 1] != ']')
                 return std::nullopt;
-            current = &hive.ensure_key(*path);
+            const std::string_view path = all.substr(at + 1, line.end - 1 - (at + 1));
+            if (!is_normal_key_path(path) || !close_key()) return std::nullopt;
+            hive.keys_.push_back(Key{path, {}});
+            path_hash = NameTable::hash(path);
+            key_paths.prefetch(path_hash);
+            at = line.end + 1;
             continue;
         }
 
-        const std::size_t first = line.find(' ');
-        const std::size_t second =
-            first == std::string_view::npos ? first : line.find(' ', first + 1);
-        if (!current || second == std::string_view::npos ||
-            line.find(' ', second + 1) != std::string_view::npos)
-            return std::nullopt;
-        const auto type = parse_type(line.substr(0, first));
-        auto name = unescape(line.substr(first + 1, second - first - 1));
-        auto data = unescape(line.substr(second + 1));
-        if (!type || !name || !data) return std::nullopt;
-        for (const Value& value : current->values)
-            if (same_name(value.name, *name)) return std::nullopt;
-        current->values.push_back(Value{std::move(*name), *type, std::move(*data)});
+        // type, blank, name, blank, data
+        const LineScan line = scan_line(all, at);
+        if (hive.keys_.empty() || !line.valid || line.blank_count != 2) return std::nullopt;
+        const auto type = parse_type(all.substr(at, line.blanks[0] - at));
+        const std::string_view name =
+            all.substr(line.blanks[0] + 1, line.blanks[1] - line.blanks[0] - 1);
+        if (!type || !value_names.insert(name)) return std::nullopt;
+        values.push_back(
+            Value{name, *type, all.substr(line.blanks[1] + 1, line.end - line.blanks[1] - 1)});
+        at = line.end + 1;
     }
+    if (!close_key()) return std::nullopt;
     return hive;
 }
 
@@ -181,14 +190,14 @@ std::string format_hive(const Hive& hive) {
     out += '\n';
     for (const Key& key : hive.keys()) {
         out += '[';
-        append_escaped(out, key.path);
+        out += key.path;
         out += "]\n";
         for (const Value& value : key.values) {
             out += std::to_string(value.type);
             out += ' ';
-            append_escaped(out, value.name);
+            out += value.name;
             out += ' ';
-            append_escaped(out, value.data);
+            out += value.data;
             out += '\n';
         }
     }

@@ -9,9 +9,17 @@
 // escaped: every byte below "!", above "~", and "%" itself is written as %XX, so a line never
 // holds a blank or a line break of its own and any byte survives. An empty name or empty data
 // is an empty field.
+//
+// A reader parses the whole hive at every query, so parsing must cost little more than reading
+// the file. A hive therefore holds its keys and values as the file writes them: views into the
+// text it was parsed from (or into storage of its own for what was set since), checked but
+// not unescaped; a value's bytes are unescaped when they are asked for. The written form of a
+// name is unique and never escapes a letter, so two written names match without regard to case
+// exactly when the names do. A hive moves but is never copied.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,15 +27,18 @@
 
 namespace plat::registry {
 
+// Paths, names and data in their written form (see above), views into the hive.
 struct Value {
-    std::string name;
+    std::string_view name;
     std::uint32_t type = 0;
-    std::string data;
+    std::string_view data;
+    // The value's bytes, unescaped.
+    std::string bytes() const;
     bool operator==(const Value&) const = default;
 };
 
 struct Key {
-    std::string path; // segments joined with "\", no leading or trailing "\"
+    std::string_view path; // segments joined with "\", no leading or trailing "\"
     std::vector<Value> values;
     bool operator==(const Key&) const = default;
 };
@@ -40,23 +51,40 @@ std::string normal_key_path(std::string_view path);
 
 class Hive {
 public:
+    Hive() = default;
+    Hive(Hive&&) noexcept = default;
+    Hive& operator=(Hive&&) noexcept = default;
+    Hive(const Hive&) = delete;
+    Hive& operator=(const Hive&) = delete;
+
+    // Paths and names here are plain (not written) ones.
     const Key* find_key(std::string_view path) const;
     // Whether the key exists: it was created, or it lies on the path of a key that was.
     bool has_key(std::string_view path) const;
     Key& ensure_key(std::string_view path);
     const Value* find_value(std::string_view path, std::string_view name) const;
-    void set_value(std::string_view path, Value value);
+    void set_value(std::string_view path, std::string_view name, std::uint32_t type,
+                   std::string_view bytes);
 
     const std::vector<Key>& keys() const { return keys_; }
-    bool operator==(const Hive&) const = default;
+    bool operator==(const Hive& other) const { return keys_ == other.keys_; }
 
 private:
+    friend std::optional<Hive> parse_hive(std::string text);
+
+    // The written form of bytes, in the hive's storage.
+    std::string_view keep_written(std::string_view bytes);
+
+    // Blocks of bytes that the views point into: the parsed text and what was set since. A
+    // deque never moves its elements, and a block grows only within its capacity, so views
+    // stay valid.
+    std::deque<std::string> storage_;
     std::vector<Key> keys_;
 };
 
 // nullopt when the text is not a well-formed hive: a wrong first line, a malformed line, a
-// value before any key, a bad escape, or a key or value named twice.
-std::optional<Hive> parse_hive(std::string_view text);
+// value before any key, a bad escape, or a key or value named twice. The hive keeps the text.
+std::optional<Hive> parse_hive(std::string text);
 std::string format_hive(const Hive& hive);
 
 } // namespace plat::registry

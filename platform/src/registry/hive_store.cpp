@@ -108,11 +108,14 @@ bool write_all(int fd, const std::string& bytes) {
 }
 
 // Writes the bytes under a temporary name and renames it over the target, so the target is
-// always whole. The temporary name is fixed: only the lock holder writes it, and a leftover
-// from a writer that died is simply written over.
+// always whole. The temporary name is fixed, since only the lock holder writes it: whatever
+// lies under it (a leftover of a writer that died, or a link put there) is removed, and the
+// file is made new, never opened through a link.
 StoreError replace_file(const std::string& path, const std::string& bytes) {
     const std::string temporary = path + ".tmp";
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return error_from_errno(errno);
+    FileDescriptor fd(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (fd.get() < 0) return error_from_errno(errno);
     if (!write_all(fd.get(), bytes) || ::fsync(fd.get()) != 0) {
         ::unlink(temporary.c_str());
@@ -137,9 +140,9 @@ std::optional<std::string> hive_file_path(HiveId id) {
 Hive read_hive(HiveId id) {
     const auto path = hive_file_path(id);
     if (!path) return Hive{};
-    const FileRead file = read_file(*path);
+    FileRead file = read_file(*path);
     if (file.state != FileRead::State::present) return Hive{};
-    return parse_hive(file.bytes).value_or(Hive{});
+    return parse_hive(std::move(file.bytes)).value_or(Hive{});
 }
 
 StoreError update_hive(HiveId id, const std::function<bool(Hive&)>& change) {

@@ -112,7 +112,8 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR value_name, LPDWORD, LPDWORD type, LPB
     const plat::registry::Value* value = hive.find_value(target.path, value_name ? value_name : "");
     if (!value) return ERROR_FILE_NOT_FOUND;
     if (type) *type = value->type;
-    const DWORD size = static_cast<DWORD>(value->data.size());
+    const std::string bytes = value->bytes();
+    const DWORD size = static_cast<DWORD>(bytes.size());
     if (!data) {
         if (data_size) *data_size = size;
         return ERROR_SUCCESS;
@@ -120,7 +121,7 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR value_name, LPDWORD, LPDWORD type, LPB
     const DWORD capacity = *data_size;
     *data_size = size;
     if (capacity < size) return ERROR_MORE_DATA;
-    std::memcpy(data, value->data.data(), size);
+    std::memcpy(data, bytes.data(), size);
     if (is_string_type(value->type) && capacity > size && (size == 0 || data[size - 1] != 0))
         data[size] = 0;
     return ERROR_SUCCESS;
@@ -132,11 +133,11 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR value_name, DWORD, DWORD type, const BYT
     if (!resolve(key, nullptr, target)) return ERROR_INVALID_HANDLE;
     if (!target.writable) return ERROR_ACCESS_DENIED;
     if (!data && data_size != 0) return ERROR_INVALID_PARAMETER;
-    plat::registry::Value value{value_name ? value_name : "", type,
-                                data ? std::string(reinterpret_cast<const char*>(data), data_size)
-                                     : std::string()};
+    const std::string_view bytes =
+        data ? std::string_view(reinterpret_cast<const char*>(data), data_size)
+             : std::string_view();
     return status_from(plat::registry::update_hive(target.hive, [&](plat::registry::Hive& hive) {
-        hive.set_value(target.path, std::move(value));
+        hive.set_value(target.path, value_name ? value_name : "", type, bytes);
         return true;
     }));
 }
