@@ -15,12 +15,13 @@ constexpr std::size_t kDigits = 16;
 constexpr int kTries = 8;
 
 // "<folder>\<name>", without a doubled separator, and "C:name" for a bare drive (the current
-// directory of drive C:).
+// directory of drive C:). A Linux path (one that begins with "/") takes "/": in it "\" is a
+// character of a name.
 std::string InFolder(const std::string& folder, const char* name) {
     const bool bare_drive = folder.size() == 2 && folder[1] == ':';
     if (folder.empty() || bare_drive || folder.back() == '\\' || folder.back() == '/')
         return folder + name;
-    return folder + "\\" + name;
+    return folder + (folder.front() == '/' ? "/" : "\\") + name;
 }
 
 } // namespace

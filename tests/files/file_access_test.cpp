@@ -5,6 +5,7 @@
 #include "support/permission_rules.h"
 #include "support/scratch_folder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -73,16 +74,20 @@ TEST_F(FileAccess, ReadWholeFileGivesTheBytesAndAZeroBehind) {
     EXPECT_EQ(size, 7);
 }
 
-// A pipe under a name the update reads (a manifest can name one) is refused at once. Were the
-// read waiting on it, the writer below would end the wait after two seconds and the read
-// would give an empty file.
+// A pipe under a name the update reads (a manifest can name one) is refused at once. (A read
+// that waited would be freed after two seconds and give an empty file.)
 TEST_F(FileAccess, ReadWholeFileRefusesAPipeWithoutWaiting) {
     ASSERT_EQ(::mkfifo("tnmaster.dll", 0644), 0);
     std::atomic<bool> done{false};
+    // Should an open wait, this frees it after two seconds, whichever end it waits for.
     std::thread unblocker([&] {
         for (int i = 0; i < 200 && !done; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!done) ::close(::open("tnmaster.dll", O_WRONLY | O_NONBLOCK));
+        while (!done) {
+            ::close(::open("tnmaster.dll", O_RDONLY | O_NONBLOCK));
+            ::close(::open("tnmaster.dll", O_WRONLY | O_NONBLOCK));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     });
     char* data = nullptr;
     int size = -1;
@@ -178,9 +183,11 @@ TEST_F(FileAccess, TemporaryNamesCannotBeUsedUp) {
         ASSERT_EQ(::mkdirat(dir, name, 0755), 0);
     }
     ::close(dir);
-    const std::string target = folder.string() + "/tnmaster.dll";
+    // Named the Windows way, as the update names its files.
+    std::string target = "Z:" + folder.string() + "\\tnmaster.dll";
+    std::replace(target.begin(), target.end(), '/', '\\');
     EXPECT_EQ(WriteWholeFile(target.c_str(), "MZ", 2), 1);
-    EXPECT_EQ(get(target), "MZ");
+    EXPECT_EQ(get(folder / "tnmaster.dll"), "MZ");
     fs::remove_all(folder);
 }
 
@@ -206,6 +213,13 @@ TEST_F(FileAccess, TemporaryFilesAreNewAndNamedAtRandom) {
     EXPECT_EQ(name.substr(0, 4), "sub\\");
     EXPECT_EQ(mode_of("sub/" + name.substr(4)), 0600u);
     EXPECT_EQ(CreateTempFile("missing", _S_IREAD | _S_IWRITE, name), -1);
+    // A Linux path keeps "/" between the folder and the name ("\" is a character there).
+    const std::string linux_folder = fs::absolute("sub").string();
+    const int in_linux_folder = CreateTempFile(linux_folder, _S_IREAD | _S_IWRITE, name);
+    ASSERT_NE(in_linux_folder, -1);
+    _close(in_linux_folder);
+    EXPECT_EQ(name.substr(0, linux_folder.size() + 1), linux_folder + "/");
+    EXPECT_TRUE(fs::exists(name));
 
     for (const char* other :
          {"tlg1.TMP", "tlgFFFF.TMP", "tlg0123456789abcdef.TMP", "tlg0123456789ABCDE.TMP",

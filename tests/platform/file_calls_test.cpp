@@ -124,16 +124,21 @@ TEST_F(FileCalls, CreationModesFollowTheUmask) {
     }
 }
 
-// Opening never waits: a pipe that nobody writes to is refused at once, as every other file
-// that is not a regular one. (Were it waited on, the writer below would end the wait and the
-// open would succeed.)
+// Opening never waits: a pipe with nobody at its other end is refused at once, as every other
+// file that is not a regular one. (An open that waited would be freed after two seconds and
+// succeed.)
 TEST_F(FileCalls, OpenRefusesAPipeWithoutWaiting) {
     ASSERT_EQ(::mkfifo("pipe", 0644), 0);
     std::atomic<bool> done{false};
+    // Should an open wait, this frees it after two seconds, whichever end it waits for.
     std::thread unblocker([&] {
         for (int i = 0; i < 200 && !done; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!done) ::close(::open("pipe", O_WRONLY | O_NONBLOCK));
+        while (!done) {
+            ::close(::open("pipe", O_RDONLY | O_NONBLOCK));
+            ::close(::open("pipe", O_WRONLY | O_NONBLOCK));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     });
     for (const int flags : {_O_RDONLY, _O_RDWR, _O_WRONLY}) {
         const int fd = _open("pipe", flags);
