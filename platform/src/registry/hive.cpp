@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace plat::registry {
 
 namespace {
 
 constexpr std::string_view kHeader = "tlg-registry 1";
+
+// The length of a value line that parsing reserves room for: a hive's lines are seldom
+// shorter, and a hive of longer ones leaves some room unused.
+constexpr std::size_t kOrdinaryLine = 64;
 
 // What is set in a hive goes into blocks of at least this size.
 constexpr std::size_t kStorageBlock = 4096;
@@ -48,7 +53,21 @@ bool is_normal_key_path(std::string_view path) {
 } // namespace
 
 bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same_letter);
+    if (a.size() != b.size()) return false;
+    // Eight bytes at a time: bytes that differ in more than the bit that tells "A" from "a"
+    // tell the names apart at once; only where they differ in that bit alone are the bytes
+    // looked at one by one.
+    constexpr std::uint64_t kCaseBits = 0x2020202020202020ull;
+    std::size_t at = 0;
+    for (; at + 8 <= a.size(); at += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + at, 8);
+        std::memcpy(&y, b.data() + at, 8);
+        if ((x ^ y) & ~kCaseBits) return false;
+        if (x != y && !std::equal(a.begin() + at, a.begin() + at + 8, b.begin() + at, same_letter))
+            return false;
+    }
+    return std::equal(a.begin() + at, a.end(), b.begin() + at, same_letter);
 }
 
 std::string normal_key_path(std::string_view path) {
@@ -95,15 +114,19 @@ Key& Hive::ensure_key(std::string_view path) {
     const std::string written = written_form(path);
     for (Key& key : keys_)
         if (same_name(key.path, written)) return key;
-    keys_.push_back(Key{keep_written(path), {}});
+    keys_.push_back(Key{keep_written(path), values_.size(), 0});
     return keys_.back();
+}
+
+std::span<const Value> Hive::values(const Key& key) const {
+    return std::span<const Value>(values_).subspan(key.first, key.count);
 }
 
 const Value* Hive::find_value(std::string_view path, std::string_view name) const {
     const Key* key = find_key(path);
     if (!key) return nullptr;
     const std::string written = written_form(name);
-    for (const Value& value : key->values)
+    for (const Value& value : values(*key))
         if (same_name(value.name, written)) return &value;
     return nullptr;
 }
@@ -112,14 +135,31 @@ void Hive::set_value(std::string_view path, std::string_view name, std::uint32_t
                      std::string_view bytes) {
     Key& key = ensure_key(path);
     const std::string written = written_form(name);
-    for (Value& existing : key.values) {
-        if (same_name(existing.name, written)) {
-            existing.type = type;
-            existing.data = keep_written(bytes);
+    for (std::size_t i = key.first; i < key.first + key.count; ++i) {
+        if (same_name(values_[i].name, written)) {
+            values_[i].type = type;
+            values_[i].data = keep_written(bytes);
             return;
         }
     }
-    key.values.push_back(Value{keep_written(name), type, keep_written(bytes)});
+    // A new value goes behind the key's last one; the values of the keys behind it move up.
+    const std::size_t at = key.first + key.count;
+    values_.insert(values_.begin() + static_cast<std::ptrdiff_t>(at),
+                   Value{keep_written(name), type, keep_written(bytes)});
+    for (Key& other : keys_)
+        if (&other != &key && other.first >= at) ++other.first;
+    ++key.count;
+}
+
+bool Hive::operator==(const Hive& other) const {
+    if (keys_.size() != other.keys_.size()) return false;
+    for (std::size_t k = 0; k < keys_.size(); ++k) {
+        const auto mine = values(keys_[k]), theirs = other.values(other.keys_[k]);
+        if (keys_[k].path != other.keys_[k].path ||
+            !std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end()))
+            return false;
+    }
+    return true;
 }
 
 std::string_view Hive::keep_written(std::string_view bytes) {
@@ -139,16 +179,17 @@ std::optional<Hive> parse_hive(std::string text) {
     if (!all.starts_with(kHeader) || all.size() == kHeader.size() || all[kHeader.size()] != '\n')
         return std::nullopt;
 
+    // Room for a value on about every line of an ordinary length, made at once: growing the
+    // vector step by step costs more than parsing.
+    hive.values_.reserve(all.size() / kOrdinaryLine);
     NameTable key_paths;
-    NameTable value_names;     // of the current key
-    std::vector<Value> values; // of the current key, moved into it at its end
+    NameTable value_names; // of the current key
     // A key's path is checked against the others when the key closes: its place in the table
     // is fetched into the cache meanwhile, while its values are read.
     std::uint64_t path_hash = 0;
     const auto close_key = [&] {
         if (hive.keys_.empty()) return true;
-        hive.keys_.back().values.assign(values.begin(), values.end());
-        values.clear();
+        hive.keys_.back().count = hive.values_.size() - hive.keys_.back().first;
         value_names.clear();
         return key_paths.insert(hive.keys_.back().path, path_hash);
     };
@@ -163,7 +204,7 @@ std::optional<Hive> parse_hive(std::string text) {
                 return std::nullopt;
             const std::string_view path = all.substr(at + 1, line.end - 1 - (at + 1));
             if (!is_normal_key_path(path) || !close_key()) return std::nullopt;
-            hive.keys_.push_back(Key{path, {}});
+            hive.keys_.push_back(Key{path, hive.values_.size(), 0});
             path_hash = NameTable::hash(path);
             key_paths.prefetch(path_hash);
             at = line.end + 1;
@@ -177,7 +218,7 @@ std::optional<Hive> parse_hive(std::string text) {
         const std::string_view name =
             all.substr(line.blanks[0] + 1, line.blanks[1] - line.blanks[0] - 1);
         if (!type || !value_names.insert(name)) return std::nullopt;
-        values.push_back(
+        hive.values_.push_back(
             Value{name, *type, all.substr(line.blanks[1] + 1, line.end - line.blanks[1] - 1)});
         at = line.end + 1;
     }
@@ -192,7 +233,7 @@ std::string format_hive(const Hive& hive) {
         out += '[';
         out += key.path;
         out += "]\n";
-        for (const Value& value : key.values) {
+        for (const Value& value : hive.values(key)) {
             out += std::to_string(value.type);
             out += ' ';
             out += value.name;

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,10 +38,11 @@ struct Value {
     bool operator==(const Value&) const = default;
 };
 
+// A key, and where its values lie among its hive's (Hive::values gives them).
 struct Key {
     std::string_view path; // segments joined with "\", no leading or trailing "\"
-    std::vector<Value> values;
-    bool operator==(const Key&) const = default;
+    std::size_t first = 0;
+    std::size_t count = 0;
 };
 
 // Key paths and value names compare without regard to ASCII case, as the system's do.
@@ -67,7 +69,9 @@ public:
                    std::string_view bytes);
 
     const std::vector<Key>& keys() const { return keys_; }
-    bool operator==(const Hive& other) const { return keys_ == other.keys_; }
+    std::span<const Value> values(const Key& key) const;
+    // The same keys with the same values, in the same order.
+    bool operator==(const Hive& other) const;
 
 private:
     friend std::optional<Hive> parse_hive(std::string text);
@@ -80,6 +84,7 @@ private:
     // stay valid.
     std::deque<std::string> storage_;
     std::vector<Key> keys_;
+    std::vector<Value> values_; // each key's side by side
 };
 
 // nullopt when the text is not a well-formed hive: a wrong first line, a malformed line, a
