@@ -2,12 +2,11 @@
 #include "files/temp_file.h"
 #include "win32/crt.h"
 
+#include "support/named_pipe.h"
 #include "support/permission_rules.h"
 #include "support/scratch_folder.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -77,23 +76,11 @@ TEST_F(FileAccess, ReadWholeFileGivesTheBytesAndAZeroBehind) {
 // A pipe under a name the update reads (a manifest can name one) is refused at once. (A read
 // that waited would be freed after two seconds and give an empty file.)
 TEST_F(FileAccess, ReadWholeFileRefusesAPipeWithoutWaiting) {
-    ASSERT_EQ(::mkfifo("tnmaster.dll", 0644), 0);
-    std::atomic<bool> done{false};
-    // Should an open wait, this frees it after two seconds, whichever end it waits for.
-    std::thread unblocker([&] {
-        for (int i = 0; i < 200 && !done; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        while (!done) {
-            ::close(::open("tnmaster.dll", O_RDONLY | O_NONBLOCK));
-            ::close(::open("tnmaster.dll", O_WRONLY | O_NONBLOCK));
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
+    const tlg_test::NamedPipe pipe("tnmaster.dll");
+    ASSERT_TRUE(pipe.made());
     char* data = nullptr;
     int size = -1;
     EXPECT_EQ(ReadWholeFile("tnmaster.dll", &data, &size), 0);
-    done = true;
-    unblocker.join();
     if (data) delete[] data;
 }
 

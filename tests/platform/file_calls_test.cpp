@@ -1,20 +1,17 @@
 #include "win32/crt.h"
 #include "win32/files.h"
 
+#include "support/named_pipe.h"
 #include "support/permission_rules.h"
 #include "support/scratch_folder.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -78,7 +75,6 @@ TEST_F(FileCalls, OpenCreatesWithTheUsualModeAndFollowsTheFlags) {
         DWORD error;
     };
     fs::create_directory("folder");
-    ASSERT_EQ(::mkfifo("pipe", 0644), 0);
     const Refused refused[] = {
         {"new.bin", _O_CREAT | _O_EXCL | _O_WRONLY, ERROR_ALREADY_EXISTS},
         {"missing.bin", _O_RDONLY, ERROR_FILE_NOT_FOUND},
@@ -128,26 +124,14 @@ TEST_F(FileCalls, CreationModesFollowTheUmask) {
 // file that is not a regular one. (An open that waited would be freed after two seconds and
 // succeed.)
 TEST_F(FileCalls, OpenRefusesAPipeWithoutWaiting) {
-    ASSERT_EQ(::mkfifo("pipe", 0644), 0);
-    std::atomic<bool> done{false};
-    // Should an open wait, this frees it after two seconds, whichever end it waits for.
-    std::thread unblocker([&] {
-        for (int i = 0; i < 200 && !done; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        while (!done) {
-            ::close(::open("pipe", O_RDONLY | O_NONBLOCK));
-            ::close(::open("pipe", O_WRONLY | O_NONBLOCK));
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
+    const tlg_test::NamedPipe pipe("pipe");
+    ASSERT_TRUE(pipe.made());
     for (const int flags : {_O_RDONLY, _O_RDWR, _O_WRONLY}) {
         const int fd = _open("pipe", flags);
         EXPECT_EQ(fd, -1) << flags;
         EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << flags;
         if (fd != -1) _close(fd);
     }
-    done = true;
-    unblocker.join();
 }
 
 TEST_F(FileCalls, ReadWriteAndLengthByDescriptor) {
