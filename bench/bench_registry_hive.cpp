@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <malloc.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,13 +102,20 @@ void ParseHive(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Both sides on warm memory: glibc hands the top of its heap back to the kernel when it
+    // frees a large block, and whether that happens between rounds depends on the order of
+    // the blocks, not on the work; the pages then fault in again, and on this virtual machine
+    // a fault costs more than parsing the page.
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
     const std::string text = LargeHiveText();
     const HiveFile file(text);
     g_text = &text;
     g_file = &file;
     std::printf("hive: %zu bytes, %d keys, %d values\n", text.size(), kKeys, kKeys * kValuesPerKey);
-    benchmark::RegisterBenchmark("read/16MB_hive", ReadFile)->UseRealTime();
-    benchmark::RegisterBenchmark("parse_hive/16MB_hive", ParseHive)->UseRealTime();
+    // Each side's fastest of five: on a busy machine a single run says more about the others.
+    benchmark::RegisterBenchmark("read/16MB_hive", ReadFile)->UseRealTime()->Repetitions(5);
+    benchmark::RegisterBenchmark("parse_hive/16MB_hive", ParseHive)->UseRealTime()->Repetitions(5);
 
     TargetReporter reporter;
     RunBenchmarks(argc, argv, reporter);

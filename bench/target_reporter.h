@@ -1,10 +1,12 @@
-// Shows every benchmark on the console as usual and keeps each one's seconds per iteration, so
-// a benchmark program can compare its subject with the yardstick measured in the same run and
-// print one "target NAME: MEASURED (goal GOAL) ok|short" line per target.
+// Shows every benchmark on the console as usual and keeps each one's seconds per iteration (of
+// a benchmark that repeats, its fastest repetition), so a benchmark program can compare its
+// subject with the yardstick measured in the same run and print one
+// "target NAME: MEASURED (goal GOAL) ok|short" line per target.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -18,9 +20,11 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                m_seconds[run.run_name.function_name] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+                continue;
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            const auto [it, first] = m_seconds.emplace(run.run_name.function_name, seconds);
+            if (!first) it->second = std::min(it->second, seconds);
         }
         ConsoleReporter::ReportRuns(runs);
     }
