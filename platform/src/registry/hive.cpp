@@ -17,6 +17,10 @@ constexpr std::string_view kHeader = "tlg-registry 1";
 // shorter, and a hive of longer ones leaves some room unused.
 constexpr std::size_t kOrdinaryLine = 64;
 
+// The room for key paths that parsing makes at once: a hive holds a key per this many bytes
+// or fewer, as a rule.
+constexpr std::size_t kOrdinaryKey = 512;
+
 // What is set in a hive goes into blocks of at least this size.
 constexpr std::size_t kStorageBlock = 4096;
 
@@ -183,6 +187,7 @@ std::optional<Hive> parse_hive(std::string text) {
     // vector step by step costs more than parsing.
     hive.values_.reserve(all.size() / kOrdinaryLine);
     NameTable key_paths;
+    key_paths.reserve(all.size() / kOrdinaryKey);
     NameTable value_names; // of the current key
     // A key's path is checked against the others when the key closes: its place in the table
     // is fetched into the cache meanwhile, while its values are read.

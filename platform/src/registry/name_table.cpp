@@ -72,6 +72,11 @@ void NameTable::clear() {
     if (!slots_.empty()) slots_ = {};
 }
 
+void NameTable::reserve(std::size_t count) {
+    entries_.reserve(count);
+    if (count > kCompared) rehash(std::bit_ceil(count * 2));
+}
+
 void NameTable::rehash(std::size_t slot_count) {
     if (slots_.empty()) // the first names were compared unhashed
         for (Entry& entry : entries_)

@@ -17,6 +17,8 @@ public:
     bool insert(std::string_view name);
     bool insert(std::string_view name, std::uint64_t hash);
     void clear();
+    // Room for count names without growing the table on the way.
+    void reserve(std::size_t count);
 
     // The hash insert takes, and a hint to bring the table's memory where it will go into
     // the cache: a caller that can do other work before the insert hides the wait for it.
