@@ -1,7 +1,9 @@
 #include "tests/support/nginx_server.h"
 
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/support/loopback.h"
 
@@ -72,12 +74,17 @@ std::string NginxServer::ErrorLog() const {
     return m_dir / "error.log";
 }
 
-std::vector<std::string> NginxServer::RequestedPaths() const {
-    std::ifstream log(m_dir / "access.log");
-    std::vector<std::string> paths;
-    for (std::string line; std::getline(log, line);)
-        paths.push_back(line);
-    return paths;
+std::vector<std::string> NginxServer::RequestedPaths(std::size_t atLeast) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        std::ifstream log(m_dir / "access.log");
+        std::vector<std::string> paths;
+        for (std::string line; std::getline(log, line);)
+            paths.push_back(line);
+        if (paths.size() >= atLeast || std::chrono::steady_clock::now() > deadline)
+            return paths;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 } // namespace tlg::test

@@ -22,8 +22,10 @@ public:
     // "address:port", as a server name for a request.
     std::string HostPort() const;
     std::string ErrorLog() const;
-    // The object paths asked for so far, in the order they were answered.
-    std::vector<std::string> RequestedPaths() const;
+    // The object paths asked for so far, in the order they were answered. nginx logs a
+    // request only after its last byte went out, so a client can be done before the line is
+    // written: this waits (up to five seconds) until at least `atLeast` lines are there.
+    std::vector<std::string> RequestedPaths(std::size_t atLeast = 0) const;
 
 private:
     std::string m_address;

@@ -76,9 +76,9 @@ protected:
         AnswerWith(locatorAddress, "http://" + nginx_->HostPort() + "/dl");
     }
 
-    // The objects asked for since the last call.
-    std::vector<std::string> NewRequests() {
-        const std::vector<std::string> all = nginx_->RequestedPaths();
+    // The objects asked for since the last call; `expected` of them are waited for.
+    std::vector<std::string> NewRequests(std::size_t expected) {
+        const std::vector<std::string> all = nginx_->RequestedPaths(seen_ + expected);
         std::vector<std::string> fresh(all.begin() + static_cast<long>(seen_), all.end());
         seen_ = all.size();
         return fresh;
@@ -111,14 +111,14 @@ TEST_F(SignedUpdateRunTest, ASignedReleaseUpdatesTheFolderAndItsSerialIsKept) {
     EXPECT_EQ(ReadText("c.dll"), missing);
     EXPECT_EQ(ReadText("Setup.EXE"), program);
     EXPECT_FALSE(fs::exists("unsigned.dll")) << "a name the signed list does not hold";
-    EXPECT_EQ(NewRequests(), (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.sig",
-                                                       "/dl/Setup.EXE", "/dl/b.dll", "/dl/c.dll"}));
+    EXPECT_EQ(NewRequests(5), (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.sig",
+                                                        "/dl/Setup.EXE", "/dl/b.dll", "/dl/c.dll"}));
     EXPECT_EQ(AcceptedReleaseSerial(), 7u);
 
     // The same release again: its serial is the one kept, so it is taken; nothing is fetched.
     RunOnWorker();
     EXPECT_TRUE(MessageTexts().empty());
-    EXPECT_EQ(NewRequests(), (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.sig"}));
+    EXPECT_EQ(NewRequests(2), (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.sig"}));
     EXPECT_EQ(AcceptedReleaseSerial(), 7u);
 }
 
@@ -140,7 +140,7 @@ TEST_F(SignedUpdateRunTest, AFileWithTheSameChecksumAndSizeIsRefusedOnEveryTry) 
     RunOnWorker();
     EXPECT_EQ(ReadText("a.dll"), "old a");
     EXPECT_FALSE(fs::exists("z.dll")) << "the rest of the manifest is skipped";
-    const std::vector<std::string> requests = NewRequests();
+    const std::vector<std::string> requests = NewRequests(10);
     EXPECT_EQ(std::count(requests.begin(), requests.end(), "/dl/a.dll"), 8);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{kErrorConnecting});
 }
@@ -192,7 +192,7 @@ TEST_F(SignedUpdateRunTest, AReleaseThatIsNotTheVendorsLatestIsRefusedWithNothin
         EXPECT_EQ(MessageTexts(), std::vector<std::string>{kErrorUpdating}) << c.what;
         EXPECT_EQ(ReadText("b.dll"), "old b") << c.what;
         EXPECT_FALSE(fs::exists("x.dll")) << c.what;
-        EXPECT_EQ(NewRequests(), (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.sig"}))
+        EXPECT_EQ(NewRequests(2), (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.sig"}))
             << c.what;
         EXPECT_EQ(std::to_string(AcceptedReleaseSerial()), c.acceptedBefore) << c.what;
     }
