@@ -5,15 +5,19 @@
 
 #include "update/shared_text.h"
 
-// Every field has one writing side. The worker writes the two texts, the manifest numbers and
-// bFinished; the window writes bStarted and bClosing. Numbers and flags are atomic words;
-// readers take a copy of a text before they work with it.
+// Every field has one writing side. The worker writes the two texts, the manifest numbers,
+// bErrorShown and bFinished; the window writes bStarted and bClosing. Numbers and flags are
+// atomic words; readers take a copy of a text before they work with it.
 struct UpdateProgress {
     SharedText strStatus;   // the current action, shown unchanged
     SharedText strTransfer; // "received:total" of the current transfer
     std::atomic<int> iManifestSize{0};
     std::atomic<int> iManifestPos{0};
     std::atomic<int> bFinished{0};
+    // 1 once the run has shown an error message (no connection, no manifest, a file that failed
+    // every try, files that could not be written). Set before bFinished; the program turns it
+    // into its exit status, so a script can tell a failed update from a good one.
+    std::atomic<int> bErrorShown{0};
     std::atomic<int> bStarted{0};
     std::atomic<int> bClosing{0};
 };

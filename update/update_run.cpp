@@ -46,6 +46,13 @@ std::unique_ptr<char[]> TakeBuffer() {
     return std::unique_ptr<char[]>(new (std::nothrow) char[kBufferSize]);
 }
 
+// An error message of the run, owned by no window; the worker waits until it is closed. The
+// progress record keeps that one was shown.
+void ShowRunError(int text) {
+    g_UpdateProgress.bErrorShown = 1;
+    MessageBoxA(nullptr, GetText(text), GetText(kTextErrorCaption), MB_OK);
+}
+
 // An object path naming an ".exe" anywhere but at its very start is a program; a program's
 // body shorter than 1,000 bytes is an error page, not the file.
 bool IsShortProgram(const std::string& object, int received) {
@@ -65,8 +72,15 @@ public:
         m_request.pProgressText = &g_UpdateProgress.strTransfer;
     }
 
-    // Fetches the manifest and handles its entries; returns when the run is over.
+    // Fetches the manifest and handles its entries; returns when the run is over. Files that
+    // arrived whole but could not be written (a full disk) are reported once, at the end.
     void Run() {
+        WorkThroughManifest();
+        if (m_bWriteFailed) ShowRunError(kTextUpdateError);
+    }
+
+private:
+    void WorkThroughManifest() {
         std::unique_ptr<char[]> manifest = TakeBuffer();
         g_UpdateProgress.strStatus.Set(GetText(kTextDownloadingUpdate));
         m_request.strObject = AppendUrlPart(m_server.strPath, kManifestName);
@@ -76,7 +90,7 @@ public:
             !m_trust.Establish(
                 m_request, m_server.strPath,
                 std::string_view(manifest.get(), static_cast<std::size_t>(length)))) {
-            MessageBoxA(nullptr, GetText(kTextUpdateError), GetText(kTextErrorCaption), MB_OK);
+            ShowRunError(kTextUpdateError);
             return;
         }
         g_UpdateProgress.iManifestSize = length;
@@ -90,7 +104,6 @@ public:
         }
     }
 
-private:
     // False when the entry failed for good and the rest of the manifest must be skipped.
     bool HandleEntry(const ManifestEntry& entry) {
         // A name that would leave the installation folder, or that the release's signed list
@@ -102,7 +115,7 @@ private:
         if (m_sweptFolders.insert(folder).second) SweepStaleTempFiles(folder);
         for (int attempt = 1; attempt <= kTries; ++attempt)
             if (TryDownload(entry)) return true;
-        MessageBoxA(nullptr, GetText(kTextConnectionError), GetText(kTextErrorCaption), MB_OK);
+        ShowRunError(kTextConnectionError);
         return false;
     }
 
@@ -128,8 +141,8 @@ private:
             !vouched.Passed())
             return false;
         // A failed write is not retried: the file stays as it was, whole, and the next run
-        // finds it different again.
-        WriteWholeFile(entry.strName.c_str(), buffer.get(), received);
+        // finds it different again. The run goes on with the next entries.
+        if (!WriteWholeFile(entry.strName.c_str(), buffer.get(), received)) m_bWriteFailed = true;
         return true;
     }
 
@@ -137,6 +150,7 @@ private:
     TransferRequest m_request;
     ReleaseTrust m_trust;
     std::set<std::string> m_sweptFolders;
+    bool m_bWriteFailed = false;
 };
 
 // Everything the run holds lives in here, so that all of it, the configuration file's

@@ -59,6 +59,7 @@ TEST_F(UpdateRunTest, BringsChangedAndMissingFilesInStepAndLeavesTheRestAlone) {
 
     RunOnWorker();
     EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(g_UpdateProgress.bErrorShown.load(), 0);
     EXPECT_EQ(InodeOf("a.dll"), untouched);
     EXPECT_EQ(ReadText("b.dll"), changed);
     EXPECT_EQ(ReadText("c.dll"), missing);
@@ -139,6 +140,30 @@ TEST_F(UpdateRunTest, RetriesEachFileUpToEightTimes) {
     expected.insert(expected.end(), 8, "/x/second.dll");
     EXPECT_EQ(RequestedPaths(server), expected) << "the rest of the manifest is skipped";
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{kErrorConnecting});
+    EXPECT_EQ(g_UpdateProgress.bErrorShown.load(), 1);
+}
+
+// Verified files that cannot be written (here: their folder's name is taken by a file) do not
+// stop the run; the run reports them once at its end, and no file is fetched twice.
+TEST_F(UpdateRunTest, FilesThatCannotBeWrittenAreReportedOnceAtTheEnd) {
+    const std::string body = Bytes('w', 3000);
+    const std::string manifest = ManifestLine("first.dll", body) +
+                                 ManifestLine("blocked\\a.dll", body) +
+                                 ManifestLine("blocked\\b.dll", body) +
+                                 ManifestLine("last.dll", body);
+    ScriptedHttpServer server("127.0.0.59", std::vector<Script>{Answer(manifest), Answer(body)});
+    AnswerWith("127.0.0.60", "http://" + server.HostPort() + "/x");
+    WriteText("blocked", "a file where the folder would be");
+
+    RunOnWorker();
+    EXPECT_EQ(ReadText("first.dll"), body);
+    EXPECT_EQ(ReadText("last.dll"), body);
+    EXPECT_EQ(ReadText("blocked"), "a file where the folder would be");
+    EXPECT_EQ(RequestedPaths(server),
+              (std::vector<std::string>{"/x/tlgrep.ini", "/x/first.dll", "/x/blocked%5Ca.dll",
+                                        "/x/blocked%5Cb.dll", "/x/last.dll"}));
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{kErrorUpdating});
+    EXPECT_EQ(g_UpdateProgress.bErrorShown.load(), 1);
 }
 
 // The manifest leaves its connection open for the next request, and the server falls silent
@@ -228,8 +253,10 @@ TEST_F(UpdateRunTest, EndsQuietlyOrWithOneMessageWhenThereIsNoManifestToWorkThro
         ScriptedHttpServer server("127.0.0.46", c.script);
         const std::size_t before = runtime.Requests().size();
         AnswerWith("127.0.0.49", c.url.empty() ? "http://" + server.HostPort() + "/x" : c.url);
+        g_UpdateProgress.bErrorShown = 0;
         RunOnWorker();
         EXPECT_EQ(MessageTexts(), c.messages) << c.name;
+        EXPECT_EQ(g_UpdateProgress.bErrorShown.load(), c.messages.empty() ? 0 : 1) << c.name;
         EXPECT_EQ(runtime.Requests().size() - before, c.runtimeChecked ? 1u : 0u) << c.name;
         EXPECT_EQ(ReadText("keep.dll"), "keep") << c.name;
         locator_.reset();
