@@ -8,10 +8,11 @@ namespace {
 
 // Welcome to the installation module; should updates be fetched through a proxy server?
 constexpr const char* kWelcomeCaption = "TovoLiteGuard - Witamy";
+// clang-format off
 constexpr const char* kWelcomeText =
     "Witamy w module instalacyjnym TovoLiteGuard.\r\n\r\n"
-    "Czy chcesz, \xBF" "eby TovoLiteGuard pobiera\xB3 aktualizacje korzystaj\xB9" "c z serwera "
-    "proxy?";
+    "Czy chcesz, \xBF" "eby TovoLiteGuard pobiera\xB3 aktualizacje korzystaj\xB9" "c z serwera proxy?";
+// clang-format on
 
 } // namespace
 

@@ -1,6 +1,10 @@
 #include "app/language_choice.h"
 
+#include "files/file_access.h"
+#include "win32/environment.h"
+
 #include <cstring>
+#include <memory>
 
 int ChooseLanguage(LANGID systemLanguage, const char* configText) {
     int language = systemLanguage == kLanguagePolish ? 0 : 1;
@@ -9,4 +13,12 @@ int ChooseLanguage(LANGID systemLanguage, const char* configText) {
         if (std::strstr(configText, "iLang=1")) language = 1;
     }
     return language;
+}
+
+int LanguageOfThisRun() {
+    char* config = nullptr;
+    int size = 0;
+    const bool read = ReadWholeFile("TovoLiteGuard.cfg", &config, &size) != 0;
+    const std::unique_ptr<char[]> owned(config);
+    return ChooseLanguage(GetSystemDefaultLangID(), read ? config : nullptr);
 }

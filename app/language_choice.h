@@ -10,3 +10,7 @@ constexpr LANGID kLanguagePolish = 1045; // 0x0415
 // makes it 0, then "iLang=1" anywhere makes it 1, so "iLang=1" wins when both occur and
 // "iLang=10" counts as "iLang=1".
 int ChooseLanguage(LANGID systemLanguage, const char* configText);
+
+// The rule applied as the start-up does: the system's language (GetSystemDefaultLangID) and
+// "TovoLiteGuard.cfg" in the current directory, when it can be read.
+int LanguageOfThisRun();

@@ -58,11 +58,7 @@ END_MESSAGE_MAP()
 
 BOOL CTovoLiteGuardUpdaterApp::InitInstance() {
     // The language of every text, fixed before any window or thread exists.
-    {
-        WholeFile config;
-        const bool read = Read(kConfigName, config);
-        g_iLang = ChooseLanguage(GetSystemDefaultLangID(), read ? config.data.get() : nullptr);
-    }
+    g_iLang = LanguageOfThisRun();
 
     InitCommonControls();
     CWinApp::InitInstance();
@@ -104,8 +100,7 @@ void CTovoLiteGuardUpdaterApp::InstallOrCopy(const std::string& modulePath, bool
 // named like the product, nor a working copy's) gets a "TovoLiteGuard" folder below it, where
 // the first run's question is asked and the copy is made.
 void CTovoLiteGuardUpdaterApp::CopyAndStartWorkingCopy(const char* image, int size,
-                                                       const std::string& upperPath,
-                                                       bool startup) {
+                                                       const std::string& upperPath, bool startup) {
     const bool placed = upperPath.find("TOVOLITEGUARD\\") != std::string::npos ||
                         upperPath.find("TLGUPD.EXE") != std::string::npos;
     if (!placed && !PathExists(kScannerEngine)) {

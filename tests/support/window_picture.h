@@ -4,6 +4,7 @@
 
 #include "support/png_file.h"
 #include "win32/gdi.h"
+#include "win32/paint.h"
 #include "win32/user.h"
 
 namespace tlg::test {

@@ -147,10 +147,9 @@ TEST_F(UpdateRunTest, RetriesEachFileUpToEightTimes) {
 // stop the run; the run reports them once at its end, and no file is fetched twice.
 TEST_F(UpdateRunTest, FilesThatCannotBeWrittenAreReportedOnceAtTheEnd) {
     const std::string body = Bytes('w', 3000);
-    const std::string manifest = ManifestLine("first.dll", body) +
-                                 ManifestLine("blocked\\a.dll", body) +
-                                 ManifestLine("blocked\\b.dll", body) +
-                                 ManifestLine("last.dll", body);
+    const std::string manifest =
+        ManifestLine("first.dll", body) + ManifestLine("blocked\\a.dll", body) +
+        ManifestLine("blocked\\b.dll", body) + ManifestLine("last.dll", body);
     ScriptedHttpServer server("127.0.0.59", std::vector<Script>{Answer(manifest), Answer(body)});
     AnswerWith("127.0.0.60", "http://" + server.HostPort() + "/x");
     WriteText("blocked", "a file where the folder would be");

@@ -1,0 +1,249 @@
+// The pieces of the start-up sequence: the language rule, the instance name and the guard,
+// the command-line switches, the write test and the first run's proxy question.
+#include "app/command_switches.h"
+#include "app/first_run.h"
+#include "app/language_choice.h"
+#include "app/single_instance_guard.h"
+#include "app/write_test.h"
+#include "res/resource_ids.h"
+#include "support/permission_rules.h"
+#include "support/scratch_folder.h"
+#include "support/windows_path.h"
+#include "user/display.h"
+#include "user/headless_display.h"
+#include "user/input.h"
+#include "user/message_box_log.h"
+#include "win32/dialog.h"
+#include "win32/synch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace tlg_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(LanguageChoice, SystemLanguageUnlessTheConfigurationSaysOtherwise) {
+    const struct {
+        LANGID system;
+        const char* config; // null: no file
+        int language;
+    } cases[] = {
+        {1045, nullptr, 0},
+        {1033, nullptr, 1},
+        {1045, "[TovoLiteGuard]\r\niLang=1\r\n", 1},
+        {1033, "bDesktop=0\r\niLang=0", 0},
+        {1045, "iLang=1\r\niLang=0", 1}, // both: English
+        {1045, "iLang=10", 1},
+        {1033, "iLang=2", 1},
+        {1045, "ProxyAdres=xiLang=1", 1}, // a plain search, inside any line
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseLanguage(c.system, c.config), c.language)
+            << c.system << " " << (c.config ? c.config : "(none)");
+}
+
+// The rule as the start-up applies it: the system's language from the locale variables, the
+// configuration file of the current directory.
+TEST(LanguageChoice, TakesTheLocaleAndTheFileOfTheCurrentDirectory) {
+    const ScratchFolder scratch;
+    ::unsetenv("LC_MESSAGES");
+    ::setenv("LANG", "en_US.UTF-8", 1);
+    ::setenv("LC_ALL", "pl_PL.UTF-8", 1);
+    EXPECT_EQ(LanguageOfThisRun(), 0);
+    std::ofstream("TovoLiteGuard.cfg") << "iLang=1";
+    EXPECT_EQ(LanguageOfThisRun(), 1);
+    ::unsetenv("LC_ALL");
+    std::ofstream("TovoLiteGuard.cfg") << "iLang=0";
+    EXPECT_EQ(LanguageOfThisRun(), 0);
+    fs::remove("TovoLiteGuard.cfg");
+    EXPECT_EQ(LanguageOfThisRun(), 1);
+    ::setenv("LANG", "pl_PL", 1);
+    EXPECT_EQ(LanguageOfThisRun(), 0);
+    ::unsetenv("LANG");
+}
+
+TEST(InstanceName, CapitalLettersOfTheModulePathAndUnderscores) {
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"C:\\Tools\\x1.exe", "TOVOLITEGUARD:C__TOOLS_X__EXE"},
+        {"Z:\\opt\\TLG\\tlgupd.exe", "TOVOLITEGUARD:Z__OPT_TLG_TLGUPD_EXE"},
+        {"Z:\\\xB9\xA5 b-c", "TOVOLITEGUARD:Z_____B_C"},
+        {"", "TOVOLITEGUARD:"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeInstanceName(c.path), c.name) << c.path;
+}
+
+TEST(SingleInstance, TheNameIsGlobalAndHeldUntilReleased) {
+    SingleInstanceGuard first;
+    first.DetectOsClass();
+    EXPECT_EQ(first.iOsClass, 3); // the layer presents itself as NT 6.2
+    const std::string instance = MakeInstanceName(
+        ("Z:\\tmp\\probe" + std::to_string(::getpid()) + "\\tovoliteguardupdater.exe").c_str());
+    const std::string name = first.SystemName(instance);
+    EXPECT_EQ(name, "Global\\" + instance);
+    EXPECT_EQ(first.SystemName(std::string(2000, 'A')).size(), 1023u);
+    SingleInstanceGuard plain;
+    EXPECT_EQ(plain.SystemName(instance), instance);
+
+    EXPECT_EQ(first.IsRunning(name.c_str()), 0);
+    EXPECT_EQ(first.Claim(name.c_str()), 0);
+    EXPECT_NE(first.hMutex, nullptr);
+
+    // A second start of the same file sees the name held; had it passed that test at the
+    // same instant, its claim reports the name as taken and keeps no handle.
+    SingleInstanceGuard second;
+    EXPECT_EQ(second.IsRunning(name.c_str()), 1);
+    EXPECT_EQ(second.Claim(name.c_str()), 183);
+    EXPECT_EQ(second.hMutex, nullptr);
+
+    first.Release();
+    EXPECT_EQ(first.hMutex, nullptr);
+    EXPECT_EQ(second.IsRunning(name.c_str()), 0);
+    {
+        SingleInstanceGuard scoped;
+        EXPECT_EQ(scoped.Claim(name.c_str()), 0);
+    }
+    EXPECT_EQ(second.IsRunning(name.c_str()), 0) << "the guard releases the name when it goes";
+}
+
+TEST(CommandSwitches, FoundAnywhereWithoutRegardToCase) {
+    const struct {
+        const char* line;
+        bool noCopy, startup;
+    } cases[] = {
+        {"", false, false},          {"/nocopy", true, false},
+        {"/STARTUP", false, true},   {"/NoCopy /StartUp", true, true},
+        {"x/startupx", false, true}, {"-nocopy /start", false, false},
+    };
+    for (const auto& c : cases) {
+        const CommandSwitches switches = ReadCommandSwitches(c.line);
+        EXPECT_EQ(switches.bNoCopy, c.noCopy) << c.line;
+        EXPECT_EQ(switches.bStartup, c.startup) << c.line;
+    }
+}
+
+TEST(WriteTest, WritesAndDeletesAScratchFileWhereItCan) {
+    const ScratchFolder scratch;
+    EXPECT_EQ(CanWriteHere(""), 1);
+    EXPECT_EQ(CanWriteHere(tlg::test::WindowsPath(scratch.work()).c_str()), 1);
+    EXPECT_TRUE(fs::is_empty(scratch.work())) << "the scratch file is deleted again";
+
+    const fs::path locked = scratch.root() / "locked";
+    fs::create_directory(locked);
+    std::ofstream(locked / "a$$$$.$$$") << "left by an earlier start";
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    const PermissionsApply permissions;
+    EXPECT_EQ(CanWriteHere(tlg::test::WindowsPath(locked).c_str()), 0)
+        << "a scratch file already there is no proof";
+    fs::current_path(locked);
+    EXPECT_EQ(CanWriteHere(""), 0);
+}
+
+// The first run's question, answered through the message box presenter; the proxy dialog
+// driven through a timer of the thread, which its modal loop serves.
+class FirstRun : public testing::Test {
+protected:
+    void SetUp() override {
+        plat::user::set_display(std::make_unique<plat::user::HeadlessDisplay>());
+        plat::ui::clear_message_box_calls();
+        g_dialogInput = nullptr;
+    }
+    void TearDown() override { plat::ui::set_message_box_presenter(nullptr); }
+
+    static int AnswerYes(HWND, const char*, const char*, UINT) { return IDYES; }
+    static int AnswerNo(HWND, const char*, const char*, UINT) { return IDNO; }
+
+    // What the user does in the proxy dialog, once it is up.
+    static inline void (*g_dialogInput)(HWND dialog) = nullptr;
+    static void CALLBACK DriveDialog(HWND, UINT, UINT_PTR id, DWORD) {
+        HWND dialog = ::GetActiveWindow();
+        if (!dialog || !::GetDlgItem(dialog, IDC_PORT)) return;
+        ::KillTimer(nullptr, id);
+        g_dialogInput(dialog);
+    }
+    static int AskWithDialog(void (*input)(HWND)) {
+        g_dialogInput = input;
+        ::SetTimer(nullptr, 0, 10, DriveDialog);
+        return AskProxyOnFirstRun();
+    }
+
+    ScratchFolder scratch_;
+};
+
+TEST_F(FirstRun, NoWritesTheConfigurationWithoutAProxy) {
+    std::ofstream("TovoLiteGuard.cfg") << "iAction1=3\r\nProxyPort=8";
+    plat::ui::set_message_box_presenter(AnswerNo);
+    EXPECT_EQ(AskProxyOnFirstRun(), 1);
+    const auto calls = plat::ui::message_box_calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].owner, nullptr);
+    EXPECT_EQ(calls[0].caption, "TovoLiteGuard - Witamy");
+    EXPECT_EQ(calls[0].text, "Witamy w module instalacyjnym TovoLiteGuard.\r\n\r\nCzy chcesz, \xBF"
+                             "eby TovoLiteGuard pobiera\xB3 aktualizacje korzystaj\xB9"
+                             "c z serwera proxy?");
+    EXPECT_EQ(calls[0].type, MB_YESNO);
+    const std::string config = ReadText("TovoLiteGuard.cfg");
+    EXPECT_NE(config.find("iAction1=3\r\n"), std::string::npos) << "values it held are kept";
+    EXPECT_NE(config.find("ProxyPort=8\r\n"), std::string::npos);
+    EXPECT_NE(config.find("bUseProxy=0"), std::string::npos);
+}
+
+TEST_F(FirstRun, YesStoresTheProxyEnteredInTheDialog) {
+    plat::ui::set_message_box_presenter(AnswerYes);
+    EXPECT_EQ(AskWithDialog([](HWND d) {
+                  ::SetDlgItemTextA(d, IDC_ADDRESS, "proxy.example");
+                  ::SetDlgItemTextA(d, IDC_PORT, "3128");
+                  ::SetDlgItemTextA(d, IDC_USER, "jan");
+                  ::SetDlgItemTextA(d, IDC_PASSWORD, "tajne has\xB3o");
+                  plat::user::input::press(d, VK_RETURN);
+              }),
+              1);
+    const std::string config = ReadText("TovoLiteGuard.cfg");
+    for (const char* line : {"ProxyAdres=proxy.example\r\n", "ProxyPort=3128\r\n",
+                             "ProxyUser=jan\r\n", "ProxyPass=tajne has\xB3o\r\n"})
+        EXPECT_NE(config.find(line), std::string::npos) << line;
+    EXPECT_EQ(config.substr(config.size() - 11), "bUseProxy=1");
+}
+
+TEST_F(FirstRun, YesWithoutAnAddressStoresNoProxy) {
+    plat::ui::set_message_box_presenter(AnswerYes);
+    EXPECT_EQ(AskWithDialog([](HWND d) {
+                  ::SetDlgItemTextA(d, IDC_USER, "jan");
+                  plat::user::input::press(d, VK_RETURN);
+              }),
+              1);
+    const std::string config = ReadText("TovoLiteGuard.cfg");
+    EXPECT_NE(config.find("ProxyUser=\r\n"), std::string::npos);
+    EXPECT_NE(config.find("bUseProxy=0"), std::string::npos);
+}
+
+TEST_F(FirstRun, YesThenCancelWritesNothing) {
+    plat::ui::set_message_box_presenter(AnswerYes);
+    EXPECT_EQ(AskWithDialog([](HWND d) {
+                  ::SetDlgItemTextA(d, IDC_ADDRESS, "proxy.example");
+                  plat::user::input::press(d, VK_ESCAPE);
+              }),
+              0);
+    EXPECT_FALSE(fs::exists("TovoLiteGuard.cfg"));
+}
+
+} // namespace
+} // namespace tlg_test
