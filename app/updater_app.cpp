@@ -44,12 +44,6 @@ std::string ModulePath() {
     return path;
 }
 
-std::string UpperCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CTovoLiteGuardUpdaterApp, CWinApp)
@@ -91,7 +85,8 @@ void CTovoLiteGuardUpdaterApp::InstallOrCopy(const std::string& modulePath, bool
         return;
     }
     if (CanWriteHere(""))
-        CopyAndStartWorkingCopy(image.data.get(), image.size, UpperCase(modulePath), startup);
+        CopyAndStartWorkingCopy(image.data.get(), image.size, CString(modulePath).MakeUpper(),
+                                startup);
     else
         InstallIntoInstallFolder(image.data.get(), image.size);
 }
@@ -100,9 +95,8 @@ void CTovoLiteGuardUpdaterApp::InstallOrCopy(const std::string& modulePath, bool
 // named like the product, nor a working copy's) gets a "TovoLiteGuard" folder below it, where
 // the first run's question is asked and the copy is made.
 void CTovoLiteGuardUpdaterApp::CopyAndStartWorkingCopy(const char* image, int size,
-                                                       const std::string& upperPath, bool startup) {
-    const bool placed = upperPath.find("TOVOLITEGUARD\\") != std::string::npos ||
-                        upperPath.find("TLGUPD.EXE") != std::string::npos;
+                                                       const CString& upperPath, bool startup) {
+    const bool placed = upperPath.Find("TOVOLITEGUARD\\") >= 0 || upperPath.Find("TLGUPD.EXE") >= 0;
     if (!placed && !PathExists(kScannerEngine)) {
         _mkdir(kProductFolder);
         _chdir(kProductFolder);

@@ -18,7 +18,7 @@ public:
 private:
     // Steps of the sequence; each ends the sequence (the caller returns FALSE after it).
     void InstallOrCopy(const std::string& modulePath, bool startup);
-    void CopyAndStartWorkingCopy(const char* image, int size, const std::string& upperPath,
+    void CopyAndStartWorkingCopy(const char* image, int size, const CString& upperPath,
                                  bool startup);
     void InstallIntoInstallFolder(const char* image, int size);
     void RunUpdateHere(const std::string& modulePath);
