@@ -9,10 +9,10 @@
 #include "support/permission_rules.h"
 #include "support/scratch_folder.h"
 #include "support/windows_path.h"
-#include "user/display.h"
-#include "user/headless_display.h"
+#include "user/display/display.h"
+#include "user/display/headless_display.h"
 #include "user/input.h"
-#include "user/message_box_log.h"
+#include "user/display/message_box_log.h"
 #include "win32/dialog.h"
 #include "win32/synch.h"
 

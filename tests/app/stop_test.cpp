@@ -7,10 +7,10 @@
 #include "tests/app/watched_window.h"
 #include "update/progress.h"
 #include "update/stale_temp_files.h"
-#include "user/display.h"
-#include "user/headless_display.h"
+#include "user/display/display.h"
+#include "user/display/headless_display.h"
 #include "user/input.h"
-#include "user/message_box_log.h"
+#include "user/display/message_box_log.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +113,7 @@ TEST(MainWindowStop, EveryWayToStopShowsTheMessageAndEndsWithStatus0) {
 // is swept by the next run.
 TEST(MainWindowStop, AStopWhileAFileIsWrittenLeavesItWhole) {
     const ScratchFolder scratch;
+    g_iLang = 1;
     constexpr int kSize = 16 << 20;
     const ChildEnd end = RunInChild([] {
         std::atomic<bool> written{false};

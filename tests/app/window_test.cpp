@@ -10,9 +10,9 @@
 #include "tests/support/locator_service.h"
 #include "update/locator.h"
 #include "update/progress.h"
-#include "user/display.h"
-#include "user/headless_display.h"
-#include "user/message_box_log.h"
+#include "user/display/display.h"
+#include "user/display/headless_display.h"
+#include "user/display/message_box_log.h"
 #include "user/window.h"
 
 #include <gtest/gtest.h>

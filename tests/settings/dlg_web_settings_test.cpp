@@ -4,10 +4,10 @@
 #include "res/resource_ids.h"
 #include "settings/dlg_web_settings.h"
 #include "support/window_picture.h"
-#include "user/display.h"
-#include "user/headless_display.h"
+#include "user/display/display.h"
+#include "user/display/headless_display.h"
 #include "user/input.h"
-#include "user/message_box_log.h"
+#include "user/display/message_box_log.h"
 
 #include <gtest/gtest.h>
 
