@@ -182,7 +182,10 @@ void CTovoLiteGuardUpdaterDlg::OnCancel() {
     OnStop();
 }
 
+// The window stops polling first: a tick that comes while the message is up must not start
+// the scanner, nor end the dialog, for a run the user has stopped.
 void CTovoLiteGuardUpdaterDlg::OnStop() {
+    g_UpdateProgress.bClosing = 1;
     MessageBox(GetText(kTextStopMessage), GetText(kTextStopCaption), MB_OK);
     ExitProcess(0);
 }

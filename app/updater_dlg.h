@@ -27,8 +27,9 @@ protected:
     afx_msg HCURSOR OnQueryDragIcon();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     // Shows the stop message, then ends the process at once with status 0: no waiting for the
-    // worker, no scanner. Files not fetched yet are fetched by a later run; a file being
-    // written stays old or new, whole (whole-file writes are atomic).
+    // worker, no scanner (also when the run finishes while the message is up). Files not
+    // fetched yet are fetched by a later run; a file being written stays old or new, whole
+    // (whole-file writes are atomic).
     afx_msg void OnStop();
 
     // The catalog texts on the title and the controls.

@@ -11,8 +11,8 @@
 #include "support/windows_path.h"
 #include "user/display/display.h"
 #include "user/display/headless_display.h"
-#include "user/input.h"
 #include "user/display/message_box_log.h"
+#include "user/input.h"
 #include "win32/dialog.h"
 #include "win32/synch.h"
 

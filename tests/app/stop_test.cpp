@@ -4,13 +4,15 @@
 #include "catalog/message_catalog.h"
 #include "files/file_access.h"
 #include "support/scratch_folder.h"
+#include "tests/app/stand_in_scanner.h"
 #include "tests/app/watched_window.h"
 #include "update/progress.h"
 #include "update/stale_temp_files.h"
 #include "user/display/display.h"
 #include "user/display/headless_display.h"
-#include "user/input.h"
 #include "user/display/message_box_log.h"
+#include "user/input.h"
+#include "win32/synch.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace input = plat::user::input;
+using namespace std::chrono_literals;
 
 using StopGesture = std::function<void(WatchedWindow&)>;
 
@@ -106,6 +109,35 @@ TEST(MainWindowStop, EveryWayToStopShowsTheMessageAndEndsWithStatus0) {
         EXPECT_EQ(end.status, 0) << way.name;
         EXPECT_EQ(end.messages, StopMessage()) << way.name;
     }
+}
+
+// The user takes a while to read the stop message, and the run finishes meanwhile: the
+// window's ticks go on under the message, but the scanner is not started for a stopped run.
+int ReadSlowlyWhileTheRunFinishes(HWND owner, const char* text, const char* caption, UINT type) {
+    g_UpdateProgress.bFinished = 1;
+    const DWORD until = GetTickCount() + 400;
+    MSG msg;
+    while (GetTickCount() < until)
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        else
+            Sleep(5);
+    return ReportMessageBox(owner, text, caption, type);
+}
+
+TEST(MainWindowStop, ARunThatFinishesUnderTheStopMessageStartsNoScanner) {
+    const ScratchFolder scratch;
+    PlaceStandInScanner(scratch.work());
+    g_iLang = 1;
+    const ChildEnd end = RunInChild([] {
+        ShowWindowAndStop([](WatchedWindow& w) {
+            plat::ui::set_message_box_presenter(ReadSlowlyWhileTheRunFinishes);
+            input::press(w.m_hWnd, VK_ESCAPE);
+        });
+    });
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.messages, StopMessage());
+    EXPECT_EQ(ScannerArguments(scratch.work(), 300ms), std::nullopt);
 }
 
 // A worker keeps replacing a large file while the user stops: the process ends without

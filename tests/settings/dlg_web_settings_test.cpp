@@ -6,8 +6,8 @@
 #include "support/window_picture.h"
 #include "user/display/display.h"
 #include "user/display/headless_display.h"
-#include "user/input.h"
 #include "user/display/message_box_log.h"
+#include "user/input.h"
 
 #include <gtest/gtest.h>
 
