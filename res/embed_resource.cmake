@@ -2,8 +2,11 @@
 # RegisterResource when the program starts.
 # cmake -DINPUT=file -DOUTPUT=file.cpp -DTYPE=RT_BITMAP -DID=139 -DSKIP=14 -P embed_resource.cmake
 # SKIP leaves out leading bytes (a .bmp file's 14-byte file header: a bitmap resource is the
-# rest of the file).
+# rest of the file). The bytes kept start the array, so the resource is 4-byte aligned, as the
+# system's resources are: readers take its headers (BITMAPINFOHEADER) in place.
 file(READ "${INPUT}" hex HEX)
+math(EXPR skipped_digits "${SKIP} * 2")
+string(SUBSTRING "${hex}" ${skipped_digits} -1 hex)
 string(LENGTH "${hex}" hex_length)
 math(EXPR size "${hex_length} / 2")
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
@@ -20,8 +23,7 @@ alignas(4) const unsigned char kData[${size}] = {
     ${bytes}
 };
 
-const BOOL kRegistered = RegisterResource(${TYPE}, MAKEINTRESOURCEA(${ID}), kData + ${SKIP},
-                                                sizeof kData - ${SKIP});
+const BOOL kRegistered = RegisterResource(${TYPE}, MAKEINTRESOURCEA(${ID}), kData, sizeof kData);
 
 } // namespace
 ")
