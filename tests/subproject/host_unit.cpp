@@ -1,4 +1,5 @@
 // Headers of every layer, reached through the include roots the layers hand on.
+#include "app/updater_app.h"
 #include "catalog/message_catalog.h"
 #include "files/file_access.h"
 #include "frames/static_frame_like_web.h"
