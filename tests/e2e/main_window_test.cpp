@@ -37,7 +37,6 @@ constexpr Box kBanner{4, 4, 630, 73}; // 706 pixels wide in the template, cut to
 constexpr Box kGroup{4, 82, 631, 146};
 constexpr Box kStatus{18, 117, 426, 14};
 constexpr Box kLabel{19, 154, 426, 14};
-constexpr Box kTransferBar{16, 134, 604, 11};
 constexpr Box kOverallBar{16, 170, 604, 11};
 constexpr Box kStop{505, 195, 117, 24};
 
