@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
-# packages_test.sh BUILD_DIR VERSION WITH_UPDATER
+# packages_test.sh BUILD_DIR VERSION
 #
 # Builds the two Debian packages of a build tree, checks them with lintian, unpacks them into
-# a scratch root and runs the programs installed there. WITH_UPDATER is 1 when the tree builds
-# the updater's program (else its package holds everything but the program). Exit status 77
+# a scratch root and runs the programs installed there. Exit status 77
 # (skipped) when the tree was not configured with the prefix /usr, which packages need.
 set -euo pipefail
 build=$1
 version=$2
-with_updater=$3
 locator_address=127.0.0.38
 
 fail() {
@@ -63,10 +61,8 @@ expect_files "$updater" \
   /etc/xdg/tovoliteguard/registry/machine.reg \
   /usr/lib/systemd/user/tovoliteguardupdater.service \
   /usr/lib/systemd/user/tovoliteguardupdater.timer \
-  /usr/share/man/man1/tovoliteguardupdater.1.gz
-if ((with_updater)); then
-  expect_files "$updater" /usr/lib/tovoliteguard/tovoliteguardupdater.exe
-fi
+  /usr/share/man/man1/tovoliteguardupdater.1.gz \
+  /usr/lib/tovoliteguard/tovoliteguardupdater.exe
 expect_files "$vendor" \
   /usr/bin/tlg-manifest /usr/bin/tlg-locator \
   /usr/lib/systemd/system/tlg-locator@.service /etc/default/tlg-locator \
@@ -129,17 +125,13 @@ kill -TERM "$locator_pid"
 wait "$locator_pid" || fail "tlg-locator did not stop cleanly"
 locator_pid=
 
-if ((with_updater)); then
-  echo "== the updater from the scratch root"
-  # The shipped program, unchanged, in private namespaces whose hosts file sends the vendor's
-  # web host to the installed locator.
-  web_host=$(sed -n 's/^TLG_VENDOR_WEB_HOST:STRING=//p' "$build/CMakeCache.txt")
-  printf '127.0.0.1 localhost\n%s %s\n' "$locator_address" "$web_host" >"$scratch/hosts"
-  unshare --user --map-root-user --net --mount --pid --fork --kill-child \
-    "$(dirname "$0")/run_installed_updater.sh" "$root" "$scratch/hosts" "$locator_address" \
-    "$scratch" || fail "the installed updater"
-else
-  echo "== this tree builds no updater program: the installed updater is not run"
-fi
+echo "== the updater from the scratch root"
+# The shipped program, unchanged, in private namespaces whose hosts file sends the vendor's
+# web host to the installed locator.
+web_host=$(sed -n 's/^TLG_VENDOR_WEB_HOST:STRING=//p' "$build/CMakeCache.txt")
+printf '127.0.0.1 localhost\n%s %s\n' "$locator_address" "$web_host" >"$scratch/hosts"
+unshare --user --map-root-user --net --mount --pid --fork --kill-child \
+  "$(dirname "$0")/run_installed_updater.sh" "$root" "$scratch/hosts" "$locator_address" \
+  "$scratch" || fail "the installed updater"
 
 echo "ok"
