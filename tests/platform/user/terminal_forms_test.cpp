@@ -67,11 +67,19 @@ private:
     size_t m_column = 0;
 };
 
-// The probe running with a pseudo-terminal as standard input and standard error (or, with
-// `terminal` false, /dev/null and a pipe), its standard output on a pipe.
+// Where the probe's standard input and standard error are.
+enum class Seat {
+    terminal,   // a pseudo-terminal (not its controlling one)
+    background, // a pseudo-terminal that is its controlling one, and the probe a background job
+                // of a shell with job control there, the terminal's foreground being the shell
+    none,       // /dev/null and a pipe
+};
+
+// The probe running in its seat, its standard output on a pipe.
 class Probe {
 public:
-    Probe(std::vector<std::string> args, bool terminal, const char* lang = "C.UTF-8") {
+    Probe(std::vector<std::string> args, Seat seat, const char* lang = "C.UTF-8") {
+        const bool terminal = seat != Seat::none;
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) return;
         m_output = out[0];
@@ -83,7 +91,10 @@ public:
             unlockpt(m_screen);
             winsize size{24, kColumns, 0, 0};
             ioctl(m_screen, TIOCSWINSZ, &size);
-            posix_spawn_file_actions_addopen(&actions, 0, ptsname(m_screen), O_RDWR | O_NOCTTY, 0);
+            // A session leader opening a terminal without O_NOCTTY makes it its controlling one.
+            posix_spawn_file_actions_addopen(&actions, 0, ptsname(m_screen),
+                                             seat == Seat::background ? O_RDWR : O_RDWR | O_NOCTTY,
+                                             0);
             posix_spawn_file_actions_adddup2(&actions, 0, 2);
         } else {
             int err[2];
@@ -99,6 +110,11 @@ public:
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
 
         args.insert(args.begin(), TLG_TERMINAL_PROBE);
+        const char* program = TLG_TERMINAL_PROBE;
+        if (seat == Seat::background) {
+            program = "/bin/sh";
+            args.insert(args.begin(), {program, "-c", "set -m; \"$0\" \"$@\" & wait $!"});
+        }
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -114,7 +130,7 @@ public:
         for (std::string& e : environment)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        if (posix_spawn(&m_pid, TLG_TERMINAL_PROBE, &actions, &attributes, argv.data(),
+        if (posix_spawn(&m_pid, program, &actions, &attributes, argv.data(),
                         envp.data()) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -203,7 +219,7 @@ private:
 } // namespace
 
 TEST(TerminalForms, ProgressWindowRedrawsInPlaceWithRateAndTimeLeft) {
-    Probe probe({"progress"}, true);
+    Probe probe({"progress"}, Seat::terminal);
     ASSERT_TRUE(probe.started());
     ASSERT_EQ(probe.finish(), 0);
     EXPECT_EQ(probe.reported(), "progress 1 ticks 20\n");
@@ -232,7 +248,7 @@ TEST(TerminalForms, ProgressWindowRedrawsInPlaceWithRateAndTimeLeft) {
 }
 
 TEST(TerminalForms, FormAsksFieldsByLabelHidesThePasswordAndAsksAgainAfterARefusal) {
-    Probe probe({"form"}, true);
+    Probe probe({"form"}, Seat::terminal);
     ASSERT_TRUE(probe.started());
     ASSERT_TRUE(probe.wait_for("[Probe form]"));
     ASSERT_TRUE(probe.wait_for("Ustawienia proxy"));
@@ -256,7 +272,7 @@ TEST(TerminalForms, FormAsksFieldsByLabelHidesThePasswordAndAsksAgainAfterARefus
 }
 
 TEST(TerminalForms, MessageBoxesTakeLettersEnterAndTheEndOfInput) {
-    Probe probe({"boxes", "form"}, true);
+    Probe probe({"boxes", "form"}, Seat::terminal);
     ASSERT_TRUE(probe.started());
     ASSERT_TRUE(probe.wait_for("[Probe question]"));
     ASSERT_TRUE(probe.wait_for("Czy u\xC5\xBCy\xC4\x87 serwera proxy?"));
@@ -269,6 +285,18 @@ TEST(TerminalForms, MessageBoxesTakeLettersEnterAndTheEndOfInput) {
     ASSERT_TRUE(probe.answer("Adres: ", "\x04"));
     ASSERT_EQ(probe.finish(), 0);
     EXPECT_EQ(probe.reported(), "boxes 7 1 7\nform 2 address= port= user= password=\n");
+}
+
+// A background job reading its terminal would be stopped, and what the user types goes to the
+// shell: to it the terminal is at the end of its input. Its questions still show.
+TEST(TerminalForms, InTheBackgroundOfItsTerminalTheEndOfInputAnswers) {
+    Probe probe({"boxes", "form"}, Seat::background);
+    ASSERT_TRUE(probe.started());
+    ASSERT_TRUE(probe.wait_for("[Probe question]"));
+    ASSERT_TRUE(probe.wait_for("[Y/n] "));
+    ASSERT_TRUE(probe.wait_for("Adres: "));
+    ASSERT_EQ(probe.finish(), 0);
+    EXPECT_EQ(probe.reported(), "boxes 6 1 7\nform 2 address= port= user= password=\n");
 }
 
 TEST(TerminalForms, WithoutATerminalNothingWaits) {
@@ -284,7 +312,7 @@ TEST(TerminalForms, WithoutATerminalNothingWaits) {
         {"", "progress 1 ticks 20\nform 2 address= port= user= password=\nboxes 6 1 7\n"},
     };
     for (const Case& c : cases) {
-        Probe probe({"--port", c.port, "progress", "form", "boxes"}, false);
+        Probe probe({"--port", c.port, "progress", "form", "boxes"}, Seat::none);
         ASSERT_TRUE(probe.started());
         const auto started = Clock::now();
         ASSERT_EQ(probe.finish(), 0);

@@ -14,6 +14,8 @@ namespace plat::user::terminal {
 namespace {
 
 constexpr int kDefaultColumns = 80;
+// How often a wait for typed input looks whether the terminal is still this process's.
+constexpr int kForegroundCheckMs = 200;
 
 // Echo is off while a hidden answer is typed. A signal that ends the process meanwhile must
 // not leave the user's terminal without echo, so until the answer is in, those signals
@@ -97,6 +99,11 @@ void Terminal::write(std::string_view bytes) {
     }
 }
 
+bool Terminal::in_foreground() const {
+    const pid_t foreground = tcgetpgrp(m_input);
+    return foreground < 0 || foreground == getpgrp();
+}
+
 ReadResult Terminal::read_raw_line(std::string& line, int cancel) {
     for (;;) {
         if (const size_t end = m_typed.find('\n'); end != std::string::npos) {
@@ -105,9 +112,10 @@ ReadResult Terminal::read_raw_line(std::string& line, int cancel) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             return ReadResult::line;
         }
+        if (!in_foreground()) return ReadResult::end;
         pollfd fds[2] = {{m_input, POLLIN, 0}, {cancel, POLLIN, 0}};
-        const int ready = poll(fds, cancel >= 0 ? 2 : 1, -1);
-        if (ready < 0 && errno == EINTR) continue;
+        const int ready = poll(fds, cancel >= 0 ? 2 : 1, kForegroundCheckMs);
+        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
         if (ready < 0) return ReadResult::end;
         if (cancel >= 0 && (fds[1].revents & POLLIN)) return ReadResult::cancelled;
         char buffer[4096];
@@ -144,7 +152,9 @@ void Terminal::Conversation::say(std::string_view cp1250) {
 ReadResult Terminal::Conversation::ask(std::string_view prompt, std::string& answer, bool echo,
                                        int cancel) {
     std::optional<EchoOff> hidden;
-    if (!echo) hidden.emplace(m_terminal.m_input);
+    // Echo is switched only on a terminal that is ours: from the background that would stop
+    // the process (SIGTTOU), and nothing can be read there anyway.
+    if (!echo && m_terminal.in_foreground()) hidden.emplace(m_terminal.m_input);
     say(prompt);
     std::string typed;
     const ReadResult result = m_terminal.read_raw_line(typed, cancel);

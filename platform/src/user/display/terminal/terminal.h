@@ -44,7 +44,8 @@ public:
         // Shows `prompt` and reads one line typed, without its end, in Windows-1250. Without
         // echo the characters typed are not shown (the line's end is); echo goes off before
         // the prompt shows, so nothing typed after it is seen. `cancelled` as soon as
-        // `cancel` (a descriptor, -1 for none) becomes readable; `end` at the end of input.
+        // `cancel` (a descriptor, -1 for none) becomes readable; `end` at the end of input,
+        // or when the terminal's foreground is not this process.
         ReadResult ask(std::string_view prompt, std::string& answer, bool echo, int cancel = -1);
 
     private:
@@ -58,6 +59,13 @@ public:
     void release_block(HWND window);
 
 private:
+    // Whether what is typed comes to this process: false when the terminal's foreground is
+    // another process group (a shell's background job, or the working copy left running
+    // after the command that started it ended, when the shell took the terminal back). A read
+    // there would stop the process and the user's keys go to the foreground, so to such a
+    // process the terminal reads as at the end of its input. True for a terminal that is not
+    // the controlling one, where no foreground is kept.
+    bool in_foreground() const;
     void write(std::string_view bytes);
     ReadResult read_raw_line(std::string& line, int cancel);
 
