@@ -54,9 +54,14 @@ bool take_name(const char* temp, const char* target) {
                            !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
                            (attributes & FILE_ATTRIBUTE_READONLY);
     if (read_only) _chmod(target, _S_IREAD | _S_IWRITE);
-    if (ReplaceFileA(target, temp, nullptr, 0, nullptr, nullptr)) return true;
-    // A new file keeps the mode it was made with; one that appeared meanwhile is not replaced.
-    if (GetLastError() == ERROR_FILE_NOT_FOUND && MoveFileExA(temp, target, 0)) return true;
+    // A replaced file keeps its mode; a new one keeps the mode it was made with. A file that
+    // another writer makes between the two steps is then replaced as any existing file is.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (ReplaceFileA(target, temp, nullptr, 0, nullptr, nullptr)) return true;
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) break;
+        if (MoveFileExA(temp, target, 0)) return true;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
     if (read_only) _chmod(target, _S_IREAD);
     return false;
 }
