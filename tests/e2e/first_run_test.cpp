@@ -12,9 +12,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <regex>
 #include <set>
+#include <thread>
 
 namespace tlg::test {
 namespace {
@@ -110,8 +110,8 @@ TEST_F(FirstRunTest, OnATerminalYesAsksTheProxyAndTheRunGoesThroughIt) {
     ExpectInstalled();
     for (const std::string& line :
          std::vector<std::string>{"bUseProxy=1", "ProxyAdres=" + std::string(kSpareAddress),
-                                  "ProxyPort=" + std::to_string(proxy.Port()),
-                                  "ProxyUser=updater", "ProxyPass=s3cret-pass"})
+                                  "ProxyPort=" + std::to_string(proxy.Port()), "ProxyUser=updater",
+                                  "ProxyPass=s3cret-pass"})
         EXPECT_TRUE(ConfigurationHas(line)) << line << "\n" << Configuration();
     // The password was typed without echo.
     EXPECT_EQ(terminal.Output().find("s3cret"), std::string::npos) << terminal.Output();
@@ -151,13 +151,13 @@ TEST_F(FirstRunTest, OnADisplayTheTypedProxyDialogIsStoredAndUsed) {
     auto chain = Start(m_downloads + "/tovoliteguardupdater.exe", m_downloads, {},
                        {"DISPLAY=" + xvfb.Display(), "TLG_DISPLAY"});
     const std::string& display = xvfb.Display();
-    const XWindow question = WaitForWindow(display, "TovoLiteGuard - Witamy", 20000);
+    const XWindow question = WaitForWindow(display, "TovoLiteGuard - Witamy", kWindowTimeoutMs);
     ASSERT_FALSE(question.id.empty()) << Output();
     ASSERT_TRUE(Xdotool(display, {"windowfocus", "--sync", question.id}));
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the program takes the focus
     ASSERT_TRUE(Xdotool(display, {"key", "Return"}));            // Yes, the default button
 
-    const XWindow dialog = WaitForWindow(display, "TovoLiteGuard", 10000);
+    const XWindow dialog = WaitForWindow(display, "TovoLiteGuard", kWindowTimeoutMs);
     ASSERT_FALSE(dialog.id.empty()) << Output();
     ASSERT_TRUE(Xdotool(display, {"windowfocus", "--sync", dialog.id}));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -177,8 +177,8 @@ TEST_F(FirstRunTest, OnADisplayTheTypedProxyDialogIsStoredAndUsed) {
     ExpectInstalled();
     for (const std::string& line :
          std::vector<std::string>{"bUseProxy=1", "ProxyAdres=" + std::string(kSpareAddress),
-                                  "ProxyPort=" + std::to_string(proxy.Port()),
-                                  "ProxyUser=updater", "ProxyPass=s3cret-pass"})
+                                  "ProxyPort=" + std::to_string(proxy.Port()), "ProxyUser=updater",
+                                  "ProxyPass=s3cret-pass"})
         EXPECT_TRUE(ConfigurationHas(line)) << line << "\n" << Configuration();
     EXPECT_TRUE(std::regex_search(ReadFile(proxy.Log()),
                                   std::regex("GET " + m_vendor->DownloadUrl() + "/*tlgrep.ini")));

@@ -104,7 +104,8 @@ bool ReadBmp(const std::string& path, Screenshot& picture) {
             const std::size_t at = offset + row * stride + x * 3;
             picture.pixels[static_cast<std::size_t>(y) * picture.width + x] =
                 static_cast<unsigned char>(bytes[at + 2]) << 16 |
-                static_cast<unsigned char>(bytes[at + 1]) << 8 | static_cast<unsigned char>(bytes[at]);
+                static_cast<unsigned char>(bytes[at + 1]) << 8 |
+                static_cast<unsigned char>(bytes[at]);
         }
     }
     return true;
@@ -132,13 +133,14 @@ protected:
         WriteFile(m_install + "/TovoLiteGuard.cfg", language.configuration);
         m_chain = Start(m_install + "/tovoliteguardupdater.exe", m_install, {},
                         {"DISPLAY=" + m_xvfb->Display(), "TLG_DISPLAY", "LANG=pl_PL.UTF-8"});
-        return WaitForWindow(m_xvfb->Display(), language.title, 20000);
+        return WaitForWindow(m_xvfb->Display(), language.title, kWindowTimeoutMs);
     }
 
     // A screenshot taken once the overall bar has begun to fill.
     bool ShotMidRun(const XWindow& window, Screenshot& shot) {
-        for (int i = 0; i < 200; ++i) {
-            if (GrabScreen(m_xvfb->Display(), shot) && WindowPicture(shot, window).Filled(kOverallBar) > 0)
+        for (int i = 0; i < kWindowTimeoutMs / 50; ++i) {
+            if (GrabScreen(m_xvfb->Display(), shot) &&
+                WindowPicture(shot, window).Filled(kOverallBar) > 0)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -147,11 +149,12 @@ protected:
 
     // The stop message appears; its OK ends the run with status 0 and no scanner.
     void ExpectStopMessageEndsTheRun(const Language& language) {
-        const XWindow message = WaitForWindow(m_xvfb->Display(), language.stopCaption, 10000);
+        const XWindow message =
+            WaitForWindow(m_xvfb->Display(), language.stopCaption, kWindowTimeoutMs);
         ASSERT_FALSE(message.id.empty()) << "no stop message";
         ASSERT_TRUE(Xdotool(m_xvfb->Display(), {"windowfocus", "--sync", message.id}));
         ASSERT_TRUE(Xdotool(m_xvfb->Display(), {"key", "Return"}));
-        ASSERT_TRUE(m_chain->WaitAll(20000)) << Output();
+        ASSERT_TRUE(m_chain->WaitAll(kChainTimeoutMs)) << Output();
         const std::vector<EndedProcess> copies = m_chain->EndedNamed(kWorkingCopyProcess);
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_EQ(copies[0].exitStatus, 0);
@@ -175,8 +178,8 @@ protected:
         int banner_differences = 0;
         for (int y = 0; y < kBanner.height - 1; ++y)
             for (int x = 0; x < kBanner.width; ++x)
-                banner_differences += picture.At(kBanner.x + x, kBanner.y + y) !=
-                                      banner.At(x <= 324 ? x : x + 76, y);
+                banner_differences +=
+                    picture.At(kBanner.x + x, kBanner.y + y) != banner.At(x <= 324 ? x : x + 76, y);
         EXPECT_EQ(banner_differences, 0);
 
         // The group box: an etched panel with a blue title band that carries its caption.
@@ -248,7 +251,8 @@ TEST_F(MainWindowTest, MidRunLooksAsDesignedAndItsBarsMove) {
         EXPECT_GT(after, before);
 
         ASSERT_TRUE(Xdotool(m_xvfb->Display(), {"windowfocus", "--sync", window.id}));
-        ASSERT_TRUE(Xdotool(m_xvfb->Display(), {"key", language == &kPolish ? "Escape" : "Return"}));
+        ASSERT_TRUE(
+            Xdotool(m_xvfb->Display(), {"key", language == &kPolish ? "Escape" : "Return"}));
         ExpectStopMessageEndsTheRun(*language);
     }
 }

@@ -33,7 +33,10 @@ struct ProcStat {
 // /proc/PID/stat: "pid (name) state ppid pgrp ..."; the name may hold blanks and ")".
 bool ReadStat(pid_t pid, ProcStat& stat) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    // One line. getline turns the read error of a process that has just gone (ESRCH) into a
+    // failed stream, where reading the buffer directly would throw it.
+    std::string text;
+    std::getline(in, text);
     const std::size_t open = text.find('(');
     const std::size_t close = text.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close + 2 >= text.size())
@@ -115,7 +118,8 @@ std::string ProcessName(const std::string& fileName) {
 ProcessChain::ProcessChain(const ProgramStart& start) {
     // Processes whose parent ends come to this one, so their ends can be collected.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
-    if (start.input == ProgramStart::Input::terminal) m_terminal = std::make_unique<PseudoTerminal>();
+    if (start.input == ProgramStart::Input::terminal)
+        m_terminal = std::make_unique<PseudoTerminal>();
     const ExecImage image(start);
     const char* terminal = m_terminal ? m_terminal->DevicePath().c_str() : nullptr;
     m_first = fork();

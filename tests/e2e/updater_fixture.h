@@ -20,8 +20,11 @@ namespace tlg::test {
 inline const std::string kUpdaterProcess = ProcessName("tovoliteguardupdater.exe");
 inline const std::string kWorkingCopyProcess = ProcessName("tlgupd.exe");
 
-// How long a whole chain may take in these tests (they end in about a second).
+// How long a whole chain may take in these tests (they end in about a second), and how long a
+// window may take to appear (a second or two; far longer in a sanitizer build on a busy
+// machine). Both bounds are reached only by a failing test.
 inline constexpr int kChainTimeoutMs = 60000;
+inline constexpr int kWindowTimeoutMs = 60000;
 
 class UpdaterTest : public VendorNetworkTest {
 protected:

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -15,9 +16,15 @@ namespace tlg::test {
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& stderrPath) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    const pid_t parent = getpid();
     m_pid = fork();
     if (m_pid < 0) throw std::runtime_error("fork failed");
     if (m_pid == 0) {
+        // The server ends with the test that started it, even one that dies without running
+        // its destructors: left behind, it would keep the test's output open, and ctest would
+        // wait for that output's end until its time-out.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
         dup2(out[1], STDOUT_FILENO);
         if (!stderrPath.empty()) {
             int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);

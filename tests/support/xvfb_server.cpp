@@ -37,8 +37,11 @@ XvfbServer::XvfbServer(int width, int height) {
     posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    // -noreset: by default the server starts over each time its last client leaves, and a
+    // client connecting meanwhile (the updater's window, the tests' xdotool, one after the
+    // other) can wait forever for an answer or be refused.
     m_pid = Spawn({"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0", screen,
-                   "-nolisten", "tcp"},
+                   "-nolisten", "tcp", "-noreset"},
                   &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[1]);
