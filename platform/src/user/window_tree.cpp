@@ -54,6 +54,7 @@ void destroy_tree(Window& window) {
     }
     if (GetFocus() == hwnd) SetFocus(nullptr);
     if (GetCapture() == hwnd) ReleaseCapture();
+    if (!window.is_child()) display().window_closing(window);
     call_procedure(hwnd, WM_DESTROY, 0, 0);
     for (HWND child : std::vector<HWND>(window.children))
         if (Window* c = find_window(child)) destroy_tree(*c);

@@ -239,6 +239,10 @@ TEST(TerminalForms, ProgressWindowRedrawsInPlaceWithRateAndTimeLeft) {
     EXPECT_NE(shown.find("/s, 0:0"), std::string::npos) << shown;
     EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
     EXPECT_NE(shown.find(" 50%"), std::string::npos);
+    // The last drawing is the window as it closed, with what its last tick set after the
+    // last paint.
+    EXPECT_TRUE(screen.rows()[1].ends_with("] 100%")) << screen.rows()[1];
+    EXPECT_TRUE(screen.rows()[3].ends_with("]  50%")) << screen.rows()[3];
     for (const std::string& row : screen.rows()) // no row is as wide as the terminal
         EXPECT_LT(
             std::count_if(row.begin(), row.end(),

@@ -47,6 +47,8 @@ public:
 
     // Calls about top-level windows, made on the thread that owns the window.
     virtual void window_created(Window&) {}
+    // The window is about to go, its controls still there (before its WM_DESTROY).
+    virtual void window_closing(Window&) {}
     virtual void window_destroyed(Window&) {}
     virtual void window_shown(Window&, bool /*shown*/) {}
     virtual void window_moved(Window&) {}

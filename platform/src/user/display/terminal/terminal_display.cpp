@@ -27,6 +27,10 @@ void TerminalDisplay::present(Window& top) {
                           status_lines(view, transfer_line(progress, rate), m_terminal.columns()));
 }
 
+void TerminalDisplay::window_closing(Window& top) {
+    present(top);
+}
+
 void TerminalDisplay::window_destroyed(Window& top) {
     m_terminal.release_block(top.handle);
 }

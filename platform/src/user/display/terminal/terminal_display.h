@@ -2,7 +2,9 @@
 // off-screen as by the headless backend and seen on the terminal in words.
 // - A window with progress bars is a block of lines redrawn in place: its texts, its bars
 //   with their percentages, and the line of the HTTP body in progress with its rate and the
-//   time left (status_block.h, transfer_line.h).
+//   time left (status_block.h, transfer_line.h). The block's last drawing is the window's
+//   state as it closes, so what a window sets on its way out (a dialog's last tick, after
+//   it has already been hidden) still shows.
 // - A modal dialog without progress bars is a form asked on the terminal (terminal_dialog.h).
 // - A message box asks for its buttons (terminal_message_box.h).
 #pragma once
@@ -21,6 +23,7 @@ public:
 
     const char* name() const override { return "terminal"; }
     void present(Window& top) override;
+    void window_closing(Window& top) override;
     void window_destroyed(Window& top) override;
     int message_box(HWND owner, const char* text, const char* caption, UINT type) override;
     std::unique_ptr<DialogForm> modal_form(HWND dialog) override;
