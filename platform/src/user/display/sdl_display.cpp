@@ -3,11 +3,10 @@
 #include "gdi/icon.h"
 #include "text/cp1250.h"
 #include "user/display/message_box_window.h"
+#include "user/display/sdl_library.h"
 #include "user/input.h"
 
 #include "win32/paint.h"
-
-#include <SDL.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -63,7 +62,7 @@ WPARAM virtual_key_of(const SDL_Keysym& key) {
 
 class Sdl final : public Display, public EventPump {
 public:
-    explicit Sdl(Uint32 wake_event) : wake_event_(wake_event) {}
+    Sdl(const sdl::Library& library, Uint32 wake_event) : sdl_(library), wake_event_(wake_event) {}
     ~Sdl() override = default; // SDL stays up until the process ends
 
     const char* name() const override { return "sdl2"; }
@@ -75,53 +74,53 @@ public:
 
     gdi::Rect screen() const override {
         SDL_Rect bounds{0, 0, 1024, 768};
-        SDL_GetDisplayBounds(0, &bounds);
+        sdl_.SDL_GetDisplayBounds(0, &bounds);
         return {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
     }
 
     void window_created(Window& top) override {
         const std::string title = text::utf8_from_cp1250(top.text);
         SDL_Window* window =
-            SDL_CreateWindow(title.c_str(), top.rect.left, top.rect.top, std::max(1, top.width()),
+            sdl_.SDL_CreateWindow(title.c_str(), top.rect.left, top.rect.top, std::max(1, top.width()),
                              std::max(1, top.height()), SDL_WINDOW_HIDDEN);
         if (!window) return;
         std::lock_guard lock(mutex_);
         windows_[top.handle] = window;
-        by_id_[SDL_GetWindowID(window)] = top.handle;
+        by_id_[sdl_.SDL_GetWindowID(window)] = top.handle;
         if (!pump_installed_) {
             // The thread that makes the first window is the one that shows them all.
             ThreadQueue::current().set_event_pump(this);
             pump_installed_ = true;
-            SDL_StartTextInput();
+            sdl_.SDL_StartTextInput();
         }
     }
 
     void window_destroyed(Window& top) override {
         SDL_Window* window = take(top.handle);
-        if (window) SDL_DestroyWindow(window);
+        if (window) sdl_.SDL_DestroyWindow(window);
     }
 
     void window_shown(Window& top, bool shown) override {
         if (SDL_Window* window = find(top.handle)) {
             if (shown) {
-                SDL_ShowWindow(window);
-                SDL_RaiseWindow(window);
+                sdl_.SDL_ShowWindow(window);
+                sdl_.SDL_RaiseWindow(window);
             } else {
-                SDL_HideWindow(window);
+                sdl_.SDL_HideWindow(window);
             }
         }
     }
 
     void window_moved(Window& top) override {
         if (SDL_Window* window = find(top.handle)) {
-            SDL_SetWindowPosition(window, top.rect.left, top.rect.top);
-            SDL_SetWindowSize(window, std::max(1, top.width()), std::max(1, top.height()));
+            sdl_.SDL_SetWindowPosition(window, top.rect.left, top.rect.top);
+            sdl_.SDL_SetWindowSize(window, std::max(1, top.width()), std::max(1, top.height()));
         }
     }
 
     void window_title_changed(Window& top) override {
         if (SDL_Window* window = find(top.handle))
-            SDL_SetWindowTitle(window, text::utf8_from_cp1250(top.text).c_str());
+            sdl_.SDL_SetWindowTitle(window, text::utf8_from_cp1250(top.text).c_str());
     }
 
     void window_icon_changed(Window& top) override {
@@ -129,40 +128,40 @@ public:
         const gdi::Icon* icon =
             gdi::find_icon(static_cast<HICON>(top.icon_big ? top.icon_big : top.icon_small));
         if (!window || !icon || icon->argb.empty()) return;
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        SDL_Surface* surface = sdl_.SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<std::uint32_t*>(icon->argb.data()), icon->width, icon->height, 32,
             icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
         if (!surface) return;
-        SDL_SetWindowIcon(window, surface);
-        SDL_FreeSurface(surface);
+        sdl_.SDL_SetWindowIcon(window, surface);
+        sdl_.SDL_FreeSurface(surface);
     }
 
     void window_raised(Window& top) override {
         if (SDL_Window* window = find(top.handle)) {
-            SDL_SetWindowAlwaysOnTop(window, top.topmost ? SDL_TRUE : SDL_FALSE);
-            SDL_RaiseWindow(window);
+            sdl_.SDL_SetWindowAlwaysOnTop(window, top.topmost ? SDL_TRUE : SDL_FALSE);
+            sdl_.SDL_RaiseWindow(window);
         }
     }
 
     void present(Window& top) override {
         SDL_Window* window = find(top.handle);
         if (!window) return;
-        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        SDL_Surface* surface = sdl_.SDL_GetWindowSurface(window);
         if (!surface) return;
         SDL_Surface* source =
-            SDL_CreateRGBSurfaceWithFormatFrom(top.pixels.data(), top.width(), top.height(), 32,
+            sdl_.SDL_CreateRGBSurfaceWithFormatFrom(top.pixels.data(), top.width(), top.height(), 32,
                                                top.width() * 4, SDL_PIXELFORMAT_RGB888);
         if (source) {
-            SDL_BlitSurface(source, nullptr, surface, nullptr);
-            SDL_FreeSurface(source);
+            sdl_.SDL_UpperBlit(source, nullptr, surface, nullptr);
+            sdl_.SDL_FreeSurface(source);
         }
-        SDL_UpdateWindowSurface(window);
+        sdl_.SDL_UpdateWindowSurface(window);
     }
 
     // EventPump
     void pump() override {
         SDL_Event event;
-        while (SDL_PollEvent(&event))
+        while (sdl_.SDL_PollEvent(&event))
             handle(event);
     }
 
@@ -173,15 +172,15 @@ public:
             timeout = static_cast<int>(std::max<long long>(0, left.count()));
         }
         if (timeout < 0)
-            SDL_WaitEvent(nullptr);
+            sdl_.SDL_WaitEvent(nullptr);
         else
-            SDL_WaitEventTimeout(nullptr, timeout);
+            sdl_.SDL_WaitEventTimeout(nullptr, timeout);
     }
 
     void wake() override {
         SDL_Event event{};
         event.type = wake_event_;
-        SDL_PushEvent(&event);
+        sdl_.SDL_PushEvent(&event);
     }
 
 private:
@@ -196,7 +195,7 @@ private:
         auto it = windows_.find(hwnd);
         if (it == windows_.end()) return nullptr;
         SDL_Window* window = it->second;
-        by_id_.erase(SDL_GetWindowID(window));
+        by_id_.erase(sdl_.SDL_GetWindowID(window));
         windows_.erase(it);
         return window;
     }
@@ -258,6 +257,7 @@ private:
         }
     }
 
+    const sdl::Library& sdl_;
     const Uint32 wake_event_;
     std::mutex mutex_;
     std::map<HWND, SDL_Window*> windows_;
@@ -271,12 +271,14 @@ std::unique_ptr<Display> SdlDisplay::open() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!x11 || !*x11) && (!wayland || !*wayland)) return nullptr;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
-    const Uint32 wake_event = SDL_RegisterEvents(1);
+    const sdl::Library* sdl = sdl::library();
+    if (!sdl) return nullptr;
+    sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl->SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (sdl->SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+    const Uint32 wake_event = sdl->SDL_RegisterEvents(1);
     if (wake_event == static_cast<Uint32>(-1)) return nullptr;
-    return std::make_unique<Sdl>(wake_event);
+    return std::make_unique<Sdl>(*sdl, wake_event);
 }
 
 } // namespace plat::user

@@ -1,0 +1,33 @@
+#include "user/display/sdl_library.h"
+
+#include <dlfcn.h>
+
+namespace plat::user::sdl {
+
+namespace {
+
+// The run-time name of SDL 2's library, the same on every Linux distribution.
+constexpr const char* kSoname = "libSDL2-2.0.so.0";
+
+// Stays loaded for the rest of the process: SDL keeps its own threads and handlers.
+const Library* load() {
+    void* handle = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return nullptr;
+    static Library functions;
+    bool complete = true;
+#define TLG_SDL_FIND(name)                                                                       \
+    functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(handle, #name));           \
+    complete = complete && functions.name != nullptr;
+    TLG_SDL_FUNCTIONS(TLG_SDL_FIND)
+#undef TLG_SDL_FIND
+    return complete ? &functions : nullptr;
+}
+
+} // namespace
+
+const Library* library() {
+    static const Library* const loaded = load();
+    return loaded;
+}
+
+} // namespace plat::user::sdl
