@@ -3,11 +3,20 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <future>
+
+
 namespace plat::gdi::text {
 
 FontLibrary& FontLibrary::instance() {
     static FontLibrary library;
     return library;
+}
+
+void FontLibrary::prepare() {
+    // The future waits for the thread when the process ends, so the library is never
+    // half-made while static objects are destroyed.
+    static const std::future<void> preparing = std::async(std::launch::async, [] { instance(); });
 }
 
 FontLibrary::FontLibrary() {

@@ -1,5 +1,6 @@
 #include "user/display/display.h"
 
+#include "gdi/text/font_library.h"
 #include "user/dialog_state.h"
 #include "user/display/message_box_log.h"
 #include "user/display/sdl_display.h"
@@ -26,6 +27,8 @@ const bool g_message_boxes_follow_the_display =
     (plat::ui::set_message_box_presenter(display_message_box), true);
 
 std::unique_ptr<Display> choose_display() {
+    // The display is chosen for the first window or message box, whose text follows soon.
+    gdi::text::FontLibrary::prepare();
     const char* forced = std::getenv("TLG_DISPLAY");
     if (!(forced && std::strcmp(forced, "headless") == 0))
         if (auto sdl = SdlDisplay::open()) return sdl;
