@@ -128,7 +128,8 @@ Outcome<int> open_file(const std::string& path, const OpenRequest& request) {
     if (!error && !S_ISREG(st.st_mode)) error = EACCES;
     if (!error && !created && request.access != Access::read && !(st.st_mode & S_IWUSR))
         error = EACCES;
-    if (!error && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
+    // O_NONBLOCK stays: it has no effect on a regular file, the only kind let through, and
+    // clearing it would cost two system calls for every file a run checks.
     if (!error && request.truncate && !created && ::ftruncate(fd, 0) != 0) error = errno;
     if (error) {
         ::close(fd);
