@@ -17,9 +17,10 @@ constexpr std::string_view kHeader = "tlg-registry 1";
 // shorter, and a hive of longer ones leaves some room unused.
 constexpr std::size_t kOrdinaryLine = 64;
 
-// The room for key paths that parsing makes at once: a hive holds a key per this many bytes
-// or fewer, as a rule.
-constexpr std::size_t kOrdinaryKey = 512;
+// The room for key paths that parsing makes at once: a hive seldom holds more than a key per
+// this many bytes (a key with a few values of ordinary length takes 300 to 500), and growing
+// the table on the way means placing every path again.
+constexpr std::size_t kOrdinaryKey = 256;
 
 // What is set in a hive goes into blocks of at least this size.
 constexpr std::size_t kStorageBlock = 4096;
@@ -50,8 +51,12 @@ std::string written_form(std::string_view bytes) {
 // No empty segment: no leading, trailing or doubled "\". ("\" is never escaped, so the
 // written path shows them as the path has them.)
 bool is_normal_key_path(std::string_view path) {
-    return path.empty() || (path.front() != '\\' && path.back() != '\\' &&
-                            path.find("\\\\") == std::string_view::npos);
+    if (path.empty()) return true;
+    if (path.front() == '\\' || path.back() == '\\') return false;
+    // One pass over a path of a few dozen bytes costs less than a search call per "\".
+    return std::adjacent_find(path.begin(), path.end(), [](char a, char b) {
+               return a == '\\' && b == '\\';
+           }) == path.end();
 }
 
 } // namespace
