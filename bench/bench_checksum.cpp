@@ -66,10 +66,11 @@ void Kernel(benchmark::State& state, const ChecksumKernel* kernel) {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("checksum/30MB", Checksum, kSmall);
-    benchmark::RegisterBenchmark("crc32/30MB", Crc32, kSmall);
-    benchmark::RegisterBenchmark("checksum/256MB", Checksum, kLarge);
-    benchmark::RegisterBenchmark("memchr/256MB", Memchr, kLarge);
+    // Each side's fastest of five: a single run on a busy machine says more about the others.
+    benchmark::RegisterBenchmark("checksum/30MB", Checksum, kSmall)->Repetitions(5);
+    benchmark::RegisterBenchmark("crc32/30MB", Crc32, kSmall)->Repetitions(5);
+    benchmark::RegisterBenchmark("checksum/256MB", Checksum, kLarge)->Repetitions(5);
+    benchmark::RegisterBenchmark("memchr/256MB", Memchr, kLarge)->Repetitions(5);
     // Every kernel this processor has, for comparison; the targets use the dispatched one.
     for (const auto& kernel : ChecksumKernels()) {
         if (kernel.bAvailable)

@@ -71,10 +71,11 @@ void Memcpy(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("setdibits/640x234x24", SetDIBits24);
-    benchmark::RegisterBenchmark("bitblt/640x234", BitBltCopy);
-    benchmark::RegisterBenchmark("transparentblt/640x234", TransparentCopy);
-    benchmark::RegisterBenchmark("memcpy/640x234x4", Memcpy);
+    // Each side's fastest of five: a single run on a busy machine says more about the others.
+    benchmark::RegisterBenchmark("setdibits/640x234x24", SetDIBits24)->Repetitions(5);
+    benchmark::RegisterBenchmark("bitblt/640x234", BitBltCopy)->Repetitions(5);
+    benchmark::RegisterBenchmark("transparentblt/640x234", TransparentCopy)->Repetitions(5);
+    benchmark::RegisterBenchmark("memcpy/640x234x4", Memcpy)->Repetitions(5);
     TargetReporter reporter;
     RunBenchmarks(argc, argv, reporter);
     reporter.PrintSpeedup("gdi_setdibits_640x234", "setdibits/640x234x24", "memcpy/640x234x4", 0.5);

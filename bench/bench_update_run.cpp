@@ -50,7 +50,8 @@ constexpr int kFullFiles = 500;
 constexpr std::size_t kFullFileSize = 100 * 1000;
 constexpr int kCheckFiles = 2000;
 constexpr std::size_t kCheckFileSize = 25 * 1000;
-constexpr int kRounds = 3;
+// Each side's best of five rounds: curl's time alone varies by half on a busy machine.
+constexpr int kRounds = 5;
 // The signed and the unsigned run differ by a few per cent: more rounds, so that the best of
 // each is not one lucky run.
 constexpr int kSignedRounds = 8;
