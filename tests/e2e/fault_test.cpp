@@ -110,7 +110,11 @@ TEST_F(FaultTest, WorkingCopyKilledAtRandomMomentsLeavesWholeFiles) {
     for (int i = 0; i < 40; ++i)
         m_release.WriteFile("data/file" + std::to_string(i) + ".dat",
                             std::string(40000 + 97 * i, static_cast<char>('A' + i % 26)));
-    StartVendor();
+    // Paced, so that the run's 1.7 MB take about two seconds and most of the moments drawn
+    // below fall inside it, however quickly the program starts.
+    VendorSideSettings paced;
+    paced.limitRate = 1000000;
+    StartVendor(paced);
     const unsigned seed =
         static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
     SCOPED_TRACE("seed " + std::to_string(seed));
