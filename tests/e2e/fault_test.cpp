@@ -107,6 +107,12 @@ TEST_F(FaultTest, WebServerStoppedMidRunLeavesWholeFilesAndTheNextRunCompletes) 
 }
 
 TEST_F(FaultTest, WorkingCopyKilledAtRandomMomentsLeavesWholeFiles) {
+    const auto AnyReleaseFileWritten = [this] {
+        const std::map<std::string, std::string> now = FolderFiles(m_install);
+        for (const auto& [name, bytes] : ReleaseFiles())
+            if (!m_before.count(name) && now.count(name) && now.at(name) == bytes) return true;
+        return false;
+    };
     for (int i = 0; i < 40; ++i)
         m_release.WriteFile("data/file" + std::to_string(i) + ".dat",
                             std::string(40000 + 97 * i, static_cast<char>('A' + i % 26)));
@@ -124,8 +130,16 @@ TEST_F(FaultTest, WorkingCopyKilledAtRandomMomentsLeavesWholeFiles) {
         auto chain = Start(m_install + "/tovoliteguardupdater.exe", m_install);
         const pid_t copy = chain->WaitForRunning(kWorkingCopyProcess, 10000);
         ASSERT_NE(copy, 0);
+        // Every other round kills at a random moment after the first file of the release was
+        // written (inside the paced run, however long the start took); the others at any
+        // moment from the working copy's start.
+        if (round % 2 == 0) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!AnyReleaseFileWritten() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         std::this_thread::sleep_for(
-            std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 700)(random)));
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 600)(random)));
         kill(copy, SIGKILL);
         ASSERT_TRUE(chain->WaitAll(kChainTimeoutMs));
         ASSERT_TRUE(EveryFileOldOrNew()) << "after round " << round;
