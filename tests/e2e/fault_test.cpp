@@ -116,10 +116,14 @@ TEST_F(FaultTest, WorkingCopyKilledAtRandomMomentsLeavesWholeFiles) {
     for (int i = 0; i < 40; ++i)
         m_release.WriteFile("data/file" + std::to_string(i) + ".dat",
                             std::string(40000 + 97 * i, static_cast<char>('A' + i % 26)));
-    // Paced, so that the run's 1.7 MB take about two seconds and most of the moments drawn
-    // below fall inside it, however quickly the program starts.
+    // nginx sends a second's worth of a response at once and paces only what is beyond it, so
+    // the small files come as fast as the machine allows. The last file of the manifest is two
+    // and a half seconds' worth: its transfer takes more than a second, and a kill drawn below
+    // after the first file was written falls inside the run however fast the machine is.
+    constexpr int kRate = 200000;
+    m_release.WriteFile("data/slow.dat", std::string(kRate * 5 / 2, 's'));
     VendorSideSettings paced;
-    paced.limitRate = 1000000;
+    paced.limitRate = kRate;
     StartVendor(paced);
     const unsigned seed =
         static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
