@@ -211,3 +211,16 @@ TEST(SdlDisplay, DialogOnScreenTakesTypingWorkersBoxesMovesAndEscape) {
     DeleteObject(script.dialog_brush);
     xvfb.Stop();
 }
+
+// A display that no server answers: no backend, and a line on standard error that says why
+// the run goes on without windows.
+TEST(SdlDisplay, ADisplayThatCannotBeOpenedIsReported) {
+    struct stat socket_file {};
+    if (stat("/tmp/.X11-unix/X987", &socket_file) == 0) GTEST_SKIP() << "display :987 exists";
+    setenv("DISPLAY", ":987", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(plat::user::SdlDisplay::open(), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("No window: SDL cannot open the display"),
+              std::string::npos);
+}

@@ -8,6 +8,7 @@
 
 #include "win32/paint.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -270,12 +271,25 @@ private:
 std::unique_ptr<Display> SdlDisplay::open() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!x11 || !*x11) && (!wayland || !*wayland)) return nullptr;
+    const bool on_x11 = x11 && *x11, on_wayland = wayland && *wayland;
+    if (!on_x11 && !on_wayland) return nullptr;
+    // A display was asked for and the run goes on without windows: say why, once.
     const sdl::Library* sdl = sdl::library();
-    if (!sdl) return nullptr;
+    if (!sdl) {
+        std::fprintf(stderr, "No window: %s\n", sdl::load_failure().c_str());
+        return nullptr;
+    }
+    // Only the display named: left to itself, SDL falls back to drawing off-screen when the
+    // display does not answer, and the run would show nothing anywhere.
+    sdl->SDL_SetHint(SDL_HINT_VIDEODRIVER, on_x11 && on_wayland ? "x11,wayland"
+                                           : on_x11             ? "x11"
+                                                                : "wayland");
     sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl->SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (sdl->SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+    if (sdl->SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "No window: SDL cannot open the display: %s\n", sdl->SDL_GetError());
+        return nullptr;
+    }
     const Uint32 wake_event = sdl->SDL_RegisterEvents(1);
     if (wake_event == static_cast<Uint32>(-1)) return nullptr;
     return std::make_unique<Sdl>(*sdl, wake_event);
