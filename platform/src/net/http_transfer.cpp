@@ -66,6 +66,30 @@ CURLSH* connection_cache() {
     return cache->share();
 }
 
+// A multi handle costs a socket pair and a handful of system calls to make and to end, as much
+// as the rest of a small file's transfer: the transfers of a thread take turns on one, kept for
+// the thread's life (and for a transfer that outlives its thread). A transfer is driven on the
+// thread that started it.
+class MultiHandle {
+public:
+    MultiHandle() : m_multi(curl_multi_init()) {}
+    ~MultiHandle() {
+        if (m_multi) curl_multi_cleanup(m_multi);
+    }
+    MultiHandle(const MultiHandle&) = delete;
+    MultiHandle& operator=(const MultiHandle&) = delete;
+
+    CURLM* get() const { return m_multi; }
+
+private:
+    CURLM* m_multi;
+};
+
+std::shared_ptr<MultiHandle> thread_multi() {
+    thread_local const std::shared_ptr<MultiHandle> multi = std::make_shared<MultiHandle>();
+    return multi;
+}
+
 HttpError error_from_curl(CURLcode code) {
     switch (code) {
     case CURLE_OK:
@@ -99,6 +123,7 @@ HttpError error_from_curl(CURLcode code) {
 
 struct HttpTransfer::State {
     CURL* easy = nullptr;
+    std::shared_ptr<MultiHandle> multi_handle;
     CURLM* multi = nullptr;
     curl_slist* headers = nullptr;
     bool attached = false;
@@ -119,7 +144,6 @@ struct HttpTransfer::State {
     ~State() {
         if (attached) curl_multi_remove_handle(multi, easy);
         if (easy) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
         curl_slist_free_all(headers);
     }
 
@@ -168,17 +192,21 @@ struct HttpTransfer::State {
         return length;
     }
 
-    // Lets curl work once and notes the end of the transfer.
+    // Lets curl work once and notes the ends of transfers: this one's, and those of the
+    // thread's other transfers, which share the multi handle and its messages.
     void drive() {
         int running = 0;
         curl_multi_perform(multi, &running);
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-            if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
-                done = true;
-                result = error_from_curl(message->data.result);
-                meter.reset();
-            }
+            State* ended = nullptr;
+            if (message->msg != CURLMSG_DONE ||
+                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &ended) != CURLE_OK ||
+                !ended)
+                continue;
+            ended->done = true;
+            ended->result = error_from_curl(message->data.result);
+            ended->meter.reset();
         }
     }
 
@@ -216,7 +244,8 @@ bool HttpTransfer::start(const HttpRequestOptions& options, HttpError& error) {
     global_init();
     State& s = *m_state;
     s.easy = curl_easy_init();
-    s.multi = curl_multi_init();
+    s.multi_handle = thread_multi();
+    s.multi = s.multi_handle->get();
     if (!s.easy || !s.multi) {
         s.fail(HttpError::failed);
         error = HttpError::failed;
@@ -226,6 +255,7 @@ bool HttpTransfer::start(const HttpRequestOptions& options, HttpError& error) {
     s.watch = StallWatch(options.timeouts);
 
     CURL* e = s.easy;
+    curl_easy_setopt(e, CURLOPT_PRIVATE, &s);
     if (CURLSH* share = connection_cache()) curl_easy_setopt(e, CURLOPT_SHARE, share);
     curl_easy_setopt(e, CURLOPT_URL, options.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
