@@ -1,11 +1,12 @@
 #include "net/http_transfer.h"
 
+#include "net/curl_library.h"
 #include "net/transfer_meter.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
-#include <curl/curl.h>
 #include <mutex>
 #include <optional>
 #include <sys/socket.h>
@@ -28,9 +29,9 @@ constexpr std::chrono::milliseconds kPollSlice{200};
 constexpr long kKeepAliveIdleSeconds = 30;
 constexpr long kKeepAliveIntervalSeconds = 10;
 
-void global_init() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The loaded library: called only once start() found it there.
+const curl::Library& api() {
+    return *curl::library();
 }
 
 // Open connections and resolved names outlive a transfer, as they do in WinINet: every transfer
@@ -38,13 +39,13 @@ void global_init() {
 // connection the last one left open. The cache lives until the process ends.
 class ConnectionCache {
 public:
-    ConnectionCache() : m_share(curl_share_init()) {
+    ConnectionCache() : m_share(api().share_init()) {
         if (!m_share) return;
-        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &ConnectionCache::lock);
-        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &ConnectionCache::unlock);
-        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        api().share_setopt(m_share, CURLSHOPT_LOCKFUNC, &ConnectionCache::lock);
+        api().share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &ConnectionCache::unlock);
+        api().share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        api().share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        api().share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     }
 
     CURLSH* share() const { return m_share; }
@@ -72,9 +73,9 @@ CURLSH* connection_cache() {
 // thread that started it.
 class MultiHandle {
 public:
-    MultiHandle() : m_multi(curl_multi_init()) {}
+    MultiHandle() : m_multi(api().multi_init()) {}
     ~MultiHandle() {
-        if (m_multi) curl_multi_cleanup(m_multi);
+        if (m_multi) api().multi_cleanup(m_multi);
     }
     MultiHandle(const MultiHandle&) = delete;
     MultiHandle& operator=(const MultiHandle&) = delete;
@@ -142,9 +143,10 @@ struct HttpTransfer::State {
     std::optional<BodyMeter> meter;
 
     ~State() {
-        if (attached) curl_multi_remove_handle(multi, easy);
-        if (easy) curl_easy_cleanup(easy);
-        curl_slist_free_all(headers);
+        if (!easy) return; // never started: nothing of curl's to give back
+        if (attached) api().multi_remove_handle(multi, easy);
+        api().easy_cleanup(easy);
+        api().slist_free_all(headers);
     }
 
     std::size_t staged() const { return end - begin; }
@@ -196,12 +198,12 @@ struct HttpTransfer::State {
     // thread's other transfers, which share the multi handle and its messages.
     void drive() {
         int running = 0;
-        curl_multi_perform(multi, &running);
+        api().multi_perform(multi, &running);
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg* message = api().multi_info_read(multi, &queued)) {
             State* ended = nullptr;
             if (message->msg != CURLMSG_DONE ||
-                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &ended) != CURLE_OK ||
+                api().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &ended) != CURLE_OK ||
                 !ended)
                 continue;
             ended->done = true;
@@ -217,13 +219,13 @@ struct HttpTransfer::State {
         if (watch.stalled(now)) return false;
         const auto wait = std::min(kPollSlice, watch.until_next_check(now));
         int ready = 0;
-        curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), &ready);
+        api().multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), &ready);
         return true;
     }
 
     void resume() {
         paused = false;
-        curl_easy_pause(easy, CURLPAUSE_CONT); // may stage the held piece right away
+        api().easy_pause(easy, CURLPAUSE_CONT); // may stage the held piece right away
     }
 
     void fail(HttpError error) {
@@ -231,7 +233,7 @@ struct HttpTransfer::State {
         result = error;
         meter.reset();
         if (attached) {
-            curl_multi_remove_handle(multi, easy);
+            api().multi_remove_handle(multi, easy);
             attached = false;
         }
     }
@@ -241,9 +243,14 @@ HttpTransfer::HttpTransfer() : m_state(std::make_unique<State>()) {}
 HttpTransfer::~HttpTransfer() = default;
 
 bool HttpTransfer::start(const HttpRequestOptions& options, HttpError& error) {
-    global_init();
     State& s = *m_state;
-    s.easy = curl_easy_init();
+    if (!curl::library()) {
+        std::fprintf(stderr, "No HTTP: %s\n", curl::load_failure().c_str());
+        s.fail(HttpError::failed);
+        error = HttpError::failed;
+        return false;
+    }
+    s.easy = api().easy_init();
     s.multi_handle = thread_multi();
     s.multi = s.multi_handle->get();
     if (!s.easy || !s.multi) {
@@ -255,52 +262,52 @@ bool HttpTransfer::start(const HttpRequestOptions& options, HttpError& error) {
     s.watch = StallWatch(options.timeouts);
 
     CURL* e = s.easy;
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &s);
-    if (CURLSH* share = connection_cache()) curl_easy_setopt(e, CURLOPT_SHARE, share);
-    curl_easy_setopt(e, CURLOPT_URL, options.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveChunk);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options.timeouts.connect_ms);
-    curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &State::on_open_socket);
-    curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &s);
-    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &State::on_request_ready);
-    curl_easy_setopt(e, CURLOPT_PREREQDATA, &s);
-    curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(e, CURLOPT_TCP_KEEPIDLE, kKeepAliveIdleSeconds);
-    curl_easy_setopt(e, CURLOPT_TCP_KEEPINTVL, kKeepAliveIntervalSeconds);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, options.user_agent.c_str());
-    if (!options.referrer.empty()) curl_easy_setopt(e, CURLOPT_REFERER, options.referrer.c_str());
+    api().easy_setopt(e, CURLOPT_PRIVATE, &s);
+    if (CURLSH* share = connection_cache()) api().easy_setopt(e, CURLOPT_SHARE, share);
+    api().easy_setopt(e, CURLOPT_URL, options.url.c_str());
+    api().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    api().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    api().easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    api().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    api().easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveChunk);
+    api().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options.timeouts.connect_ms);
+    api().easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &State::on_open_socket);
+    api().easy_setopt(e, CURLOPT_OPENSOCKETDATA, &s);
+    api().easy_setopt(e, CURLOPT_PREREQFUNCTION, &State::on_request_ready);
+    api().easy_setopt(e, CURLOPT_PREREQDATA, &s);
+    api().easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+    api().easy_setopt(e, CURLOPT_TCP_KEEPIDLE, kKeepAliveIdleSeconds);
+    api().easy_setopt(e, CURLOPT_TCP_KEEPINTVL, kKeepAliveIntervalSeconds);
+    api().easy_setopt(e, CURLOPT_USERAGENT, options.user_agent.c_str());
+    if (!options.referrer.empty()) api().easy_setopt(e, CURLOPT_REFERER, options.referrer.c_str());
     for (const std::string& header : options.headers)
-        s.headers = curl_slist_append(s.headers, header.c_str());
-    if (s.headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, s.headers);
+        s.headers = api().slist_append(s.headers, header.c_str());
+    if (s.headers) api().easy_setopt(e, CURLOPT_HTTPHEADER, s.headers);
 
     switch (options.proxy_mode) {
     case ProxyMode::system:
         break; // curl reads http_proxy and no_proxy itself
     case ProxyMode::direct:
-        curl_easy_setopt(e, CURLOPT_PROXY, "");
+        api().easy_setopt(e, CURLOPT_PROXY, "");
         break;
     case ProxyMode::named:
-        curl_easy_setopt(e, CURLOPT_PROXY, options.proxy.c_str());
-        curl_easy_setopt(e, CURLOPT_NOPROXY, options.proxy_bypass.c_str());
+        api().easy_setopt(e, CURLOPT_PROXY, options.proxy.c_str());
+        api().easy_setopt(e, CURLOPT_NOPROXY, options.proxy_bypass.c_str());
         break;
     }
     if (options.proxy_credentials) {
-        curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, options.proxy_user.c_str());
-        curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, options.proxy_password.c_str());
-        curl_easy_setopt(e, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+        api().easy_setopt(e, CURLOPT_PROXYUSERNAME, options.proxy_user.c_str());
+        api().easy_setopt(e, CURLOPT_PROXYPASSWORD, options.proxy_password.c_str());
+        api().easy_setopt(e, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
     }
 
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &State::on_body);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &s);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &State::on_header);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &s);
+    api().easy_setopt(e, CURLOPT_WRITEFUNCTION, &State::on_body);
+    api().easy_setopt(e, CURLOPT_WRITEDATA, &s);
+    api().easy_setopt(e, CURLOPT_HEADERFUNCTION, &State::on_header);
+    api().easy_setopt(e, CURLOPT_HEADERDATA, &s);
 
-    if (curl_multi_add_handle(s.multi, e) != CURLM_OK) {
+    if (api().multi_add_handle(s.multi, e) != CURLM_OK) {
         s.fail(HttpError::failed);
         error = HttpError::failed;
         return false;
@@ -314,7 +321,7 @@ bool HttpTransfer::start(const HttpRequestOptions& options, HttpError& error) {
         s.drive();
         if (s.staged() > 0 || s.paused) {
             curl_off_t length = -1;
-            curl_easy_getinfo(s.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            api().easy_getinfo(s.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             if (s.meter) s.meter->set_length(length);
             return true;
         }

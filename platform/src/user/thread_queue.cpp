@@ -12,6 +12,19 @@ WindowHooks g_hooks;
 std::mutex g_registry_mutex;
 std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>> g_registry;
 
+std::mutex g_idle_mutex;
+std::vector<std::function<void()>> g_first_idle_work;
+
+void run_first_idle_work() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard lock(g_idle_mutex);
+        work.swap(g_first_idle_work);
+    }
+    for (auto& item : work)
+        item();
+}
+
 // Owns the calling thread's queue and unregisters it when the thread ends.
 struct QueueOwner {
     std::shared_ptr<ThreadQueue> queue;
@@ -238,6 +251,11 @@ void ThreadQueue::wait_for_work(std::optional<Clock::time_point> until) {
     signalled_ = false;
 }
 
+void ThreadQueue::at_first_idle(std::function<void()> work) {
+    std::lock_guard lock(g_idle_mutex);
+    g_first_idle_work.push_back(std::move(work));
+}
+
 bool ThreadQueue::retrieve(MSG& out, HWND filter, UINT min, UINT max, bool remove, bool wait) {
     // With nothing queued only painting can be due.
     if (!wait && empty_.load(std::memory_order_acquire)) return take_paint(out, filter, min, max);
@@ -253,6 +271,7 @@ bool ThreadQueue::retrieve(MSG& out, HWND filter, UINT min, UINT max, bool remov
         if (take_paint(out, filter, min, max)) return true;
         if (take_timer(out, filter, min, max, remove)) return true;
         if (!wait) return false;
+        run_first_idle_work();
         wait_for_work(next_timer_due());
     }
 }

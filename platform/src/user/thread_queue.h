@@ -78,6 +78,10 @@ public:
     void set_event_pump(EventPump* pump);
     void wake();
 
+    // Work for the first moment a thread that waits for messages has nothing to do (a window
+    // thread: its first window is up and painted). Run once, on that thread, before it waits.
+    static void at_first_idle(std::function<void()> work);
+
 private:
     struct IncomingCall;
     struct Timer {

@@ -27,6 +27,7 @@ struct Window {
     HWND parent = nullptr;      // children only
     HWND owner = nullptr;       // top-level windows only
     std::vector<HWND> children; // creation order, which is also the painting order
+    std::vector<LONG_PTR> child_ids; // the id of each of children: GetDlgItem looks here
     gdi::Rect rect;             // in the parent's client coordinates (top level: screen)
     std::string text;
     LONG_PTR id = 0;

@@ -61,7 +61,14 @@ void destroy_tree(Window& window) {
     call_procedure(hwnd, WM_NCDESTROY, 0, 0);
     if (auto queue = ThreadQueue::of_thread(window.thread)) queue->kill_timers_of(hwnd);
     if (window.is_child()) {
-        if (Window* parent = find_window(window.parent)) std::erase(parent->children, hwnd);
+        if (Window* parent = find_window(window.parent)) {
+            const auto at = std::find(parent->children.begin(), parent->children.end(), hwnd);
+            if (at != parent->children.end()) {
+                parent->child_ids.erase(parent->child_ids.begin() +
+                                        (at - parent->children.begin()));
+                parent->children.erase(at);
+            }
+        }
     } else {
         if (GetActiveWindow() == hwnd) SetActiveWindow(nullptr);
         display().window_destroyed(window);
@@ -99,6 +106,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
         w.parent = parent;
         w.id = reinterpret_cast<LONG_PTR>(menu_or_id);
         parent_window->children.push_back(w.handle);
+        parent_window->child_ids.push_back(w.id);
     } else {
         w.owner = parent;
         resize_back_buffer(w);
@@ -257,12 +265,12 @@ HWND GetWindow(HWND hwnd, UINT relation) {
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
+    // A dialog may ask for every id there could be (30,000 of them as it starts): one look at
+    // a list of a few ids each, rather than a look into the window table per child.
     Window* w = find_window(dialog);
     if (!w) return nullptr;
-    for (HWND child : w->children) {
-        Window* c = find_window(child);
-        if (c && static_cast<int>(c->id) == id) return child;
-    }
+    for (std::size_t i = 0; i < w->child_ids.size(); ++i)
+        if (static_cast<int>(w->child_ids[i]) == id) return w->children[i];
     return nullptr;
 }
 
@@ -321,6 +329,11 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     case GWL_ID:
         old = w->id;
         w->id = value;
+        if (Window* parent = w->is_child() ? find_window(w->parent) : nullptr) {
+            const auto at = std::find(parent->children.begin(), parent->children.end(), hwnd);
+            if (at != parent->children.end())
+                parent->child_ids[at - parent->children.begin()] = value;
+        }
         return old;
     case GWL_STYLE:
         old = static_cast<LONG>(w->style);

@@ -134,6 +134,13 @@ TEST_F(WindowTree, LinksGeometryAndLookups) {
     for (auto& e : g_events)
         if (e.message == WM_DESTROY) destroyed.push_back(e);
     EXPECT_EQ(destroyed, (std::vector<Event>{{a, WM_DESTROY}, {inner, WM_DESTROY}}));
+
+    // Lookups by id follow destruction and a changed id.
+    EXPECT_EQ(GetDlgItem(top, 10), nullptr);
+    EXPECT_EQ(GetDlgItem(top, 11), b);
+    EXPECT_EQ(SetWindowLongA(b, GWL_ID, 20), 11);
+    EXPECT_EQ(GetDlgItem(top, 11), nullptr);
+    EXPECT_EQ(GetDlgItem(top, 20), b);
 }
 
 namespace {

@@ -1,11 +1,13 @@
 #include "user/display/display.h"
 
 #include "gdi/text/font_library.h"
+#include "net/curl_library.h"
 #include "user/dialog_state.h"
 #include "user/display/message_box_log.h"
 #include "user/display/sdl_display.h"
 #include "user/display/terminal/terminal_display.h"
 #include "user/display/unattended_display.h"
+#include "user/thread_queue.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -26,15 +28,24 @@ int display_message_box(HWND owner, const char* text, const char* caption, UINT 
 const bool g_message_boxes_follow_the_display =
     (plat::ui::set_message_box_presenter(display_message_box), true);
 
-std::unique_ptr<Display> choose_display() {
-    // The display is chosen for the first window or message box, whose text follows soon.
-    gdi::text::FontLibrary::prepare();
+std::unique_ptr<Display> open_display() {
     const char* forced = std::getenv("TLG_DISPLAY");
     if (!(forced && std::strcmp(forced, "headless") == 0))
         if (auto sdl = SdlDisplay::open()) return sdl;
     if (terminal::Terminal* console = terminal::Terminal::of_process())
         return std::make_unique<terminal::TerminalDisplay>(*console);
     return std::make_unique<UnattendedDisplay>();
+}
+
+std::unique_ptr<Display> choose_display() {
+    // The display is chosen for the first window or message box, whose text follows soon.
+    gdi::text::FontLibrary::prepare();
+    std::unique_ptr<Display> chosen = open_display();
+    // A process that shows windows goes on to speak HTTP (the update run starts a timer tick
+    // after the main window is up): libcurl loads once the window is up and painted, so that
+    // neither the first frame (the loader's lock) nor the run waits for it.
+    ThreadQueue::at_first_idle(net::curl::load_in_background);
+    return chosen;
 }
 
 } // namespace
