@@ -1,7 +1,6 @@
 #include "net/curl_library.h"
 
 #include <dlfcn.h>
-#include <thread>
 
 namespace plat::net::curl {
 
@@ -43,10 +42,6 @@ const Library* library() {
 const std::string& load_failure() {
     library();
     return g_failure;
-}
-
-void load_in_background() {
-    std::thread([] { library(); }).detach();
 }
 
 } // namespace plat::net::curl

@@ -44,7 +44,4 @@ const Library* library();
 // Why library() is null: the loader's message or the missing function.
 const std::string& load_failure();
 
-// Loads the library on a thread of its own, so that the first transfer finds it loaded.
-void load_in_background();
-
 } // namespace plat::net::curl

@@ -42,9 +42,11 @@ std::unique_ptr<Display> choose_display() {
     gdi::text::FontLibrary::prepare();
     std::unique_ptr<Display> chosen = open_display();
     // A process that shows windows goes on to speak HTTP (the update run starts a timer tick
-    // after the main window is up): libcurl loads once the window is up and painted, so that
-    // neither the first frame (the loader's lock) nor the run waits for it.
-    ThreadQueue::at_first_idle(net::curl::load_in_background);
+    // after the main window is up): libcurl loads when the window is up and painted and its
+    // thread would first wait, so that neither the first frame nor the run waits for it. On
+    // that thread, not a thread of its own: a load still going on as the process ends would
+    // race the libraries' own clean-up.
+    ThreadQueue::at_first_idle([] { net::curl::library(); });
     return chosen;
 }
 
