@@ -80,10 +80,27 @@ __attribute__((target("ssse3"))) void expand_bgr_ssse3(const std::uint8_t* s, in
     }
     expand_bgr_plain(s, count - i, out + i);
 }
+
+// Eight pixels a step: the same shuffle in both halves of a 32-byte register, the upper half
+// loaded 12 bytes on. A step reads 28 bytes and uses 24; the rest goes four at a time.
+__attribute__((target("avx2"))) void expand_bgr_avx2(const std::uint8_t* s, int count, Pixel* out) {
+    const __m256i order = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, //
+                                           0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int i = 0;
+    for (; 3 * i + 28 <= 3 * count; i += 8, s += 24) {
+        const __m256i bytes = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12)), 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_shuffle_epi8(bytes, order));
+    }
+    expand_bgr_ssse3(s, count - i, out + i);
+}
 #endif
 
 void expand_bgr(const std::uint8_t* s, int count, Pixel* out) {
 #if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return expand_bgr_avx2(s, count, out);
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
     if (ssse3) return expand_bgr_ssse3(s, count, out);
 #endif

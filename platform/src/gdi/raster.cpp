@@ -39,6 +39,12 @@ void copy(const Surface& dst, const Region& clip, const Rect& rect, const Surfac
     const bool same = dst.pixels == src.pixels && dst.stride == src.stride;
     for_each_part(dst, clip, readable, [&](const Rect& part) {
         const std::size_t bytes = std::size_t(part.width()) * sizeof(Pixel);
+        // Whole rows of two surfaces laid out alike are one block of memory: one move (which
+        // also takes care of an overlap within one surface).
+        if (dx == 0 && part.left == 0 && part.width() == dst.stride && dst.stride == src.stride) {
+            std::memmove(dst.row(part.top), src.row(part.top + dy), bytes * part.height());
+            return;
+        }
         // Copying downwards within one surface must start at the bottom row so no source
         // row is overwritten before it is read.
         if (same && dy < 0) {

@@ -28,6 +28,8 @@ TEST(BitBlt, OverlappingCopyWithinOneBitmapReadsTheOriginal) {
     c.fill({0, 2, 3, 3}, kBlue);
     ASSERT_TRUE(BitBlt(c.dc, 0, 1, 3, 3, c.dc, 0, 0, SRCCOPY)); // one row down
     EXPECT_EQ(c.picture(), (Picture{"rrr", "rrr", "ggg", "bbb"}));
+    ASSERT_TRUE(BitBlt(c.dc, 0, 0, 3, 3, c.dc, 0, 1, SRCCOPY)); // one row up
+    EXPECT_EQ(c.picture(), (Picture{"rrr", "ggg", "bbb", "bbb"}));
     Canvas row(4, 1);
     paint_columns(row);
     ASSERT_TRUE(BitBlt(row.dc, 1, 0, 3, 1, row.dc, 0, 0, SRCCOPY)); // one column right

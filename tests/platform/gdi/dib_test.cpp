@@ -60,9 +60,9 @@ TEST(SetDIBitsToDevice, BottomUpRowsCountTheSourceFromTheBottom) {
 }
 
 TEST(SetDIBitsToDevice, WideRowsConvertEveryPixel) {
-    // Long enough for the blocks of four pixels that the conversion takes at a time, plus a
-    // remainder; drawn from column 1 of the picture.
-    constexpr int kWidth = 23;
+    // Long enough for the blocks of eight and of four pixels that the conversion takes at a
+    // time, plus a remainder; drawn from column 1 of the picture.
+    constexpr int kWidth = 47;
     Dib d(kWidth, -1, 24);
     auto colour = [](int x) { return RGB(BYTE(x * 11), BYTE(200 - x * 5), BYTE(x * 3 + 1)); };
     for (int x = 0; x < kWidth; ++x)
