@@ -1,6 +1,6 @@
 #include "net/curl_library.h"
 
-#include <dlfcn.h>
+#include "kernel/run_time_library.h"
 
 namespace plat::net::curl {
 
@@ -9,27 +9,21 @@ namespace {
 // The run-time name of libcurl 7 and 8, the same on every Linux distribution.
 constexpr const char* kSoname = "libcurl.so.4";
 
-std::string g_failure;
-
 // Stays loaded for the rest of the process: connections and resolved names outlive a transfer.
+kernel::RunTimeLibrary& opened() {
+    static kernel::RunTimeLibrary curl(kSoname);
+    return curl;
+}
+
 const Library* load() {
-    void* handle = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        g_failure = dlerror();
-        return nullptr;
-    }
+    kernel::RunTimeLibrary& curl = opened();
     static Library functions;
-#define TLG_CURL_FIND(name)                                                                        \
-    functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(handle, "curl_" #name));    \
-    if (!functions.name && g_failure.empty()) g_failure = std::string(kSoname) + " lacks curl_" #name;
+#define TLG_CURL_FIND(name) curl.find(functions.name, "curl_" #name);
     TLG_CURL_FUNCTIONS(TLG_CURL_FIND)
 #undef TLG_CURL_FIND
-    if (!g_failure.empty()) return nullptr;
-    if (functions.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-        g_failure = "libcurl could not set itself up";
-        return nullptr;
-    }
-    return &functions;
+    if (curl.loaded() && functions.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        curl.fail("libcurl could not set itself up");
+    return curl.loaded() ? &functions : nullptr;
 }
 
 } // namespace
@@ -41,7 +35,7 @@ const Library* library() {
 
 const std::string& load_failure() {
     library();
-    return g_failure;
+    return opened().failure();
 }
 
 } // namespace plat::net::curl

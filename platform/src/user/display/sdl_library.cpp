@@ -1,6 +1,6 @@
 #include "user/display/sdl_library.h"
 
-#include <dlfcn.h>
+#include "kernel/run_time_library.h"
 
 namespace plat::user::sdl {
 
@@ -9,22 +9,19 @@ namespace {
 // The run-time name of SDL 2's library, the same on every Linux distribution.
 constexpr const char* kSoname = "libSDL2-2.0.so.0";
 
-std::string g_failure;
-
 // Stays loaded for the rest of the process: SDL keeps its own threads and handlers.
+kernel::RunTimeLibrary& opened() {
+    static kernel::RunTimeLibrary sdl(kSoname);
+    return sdl;
+}
+
 const Library* load() {
-    void* handle = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        g_failure = dlerror();
-        return nullptr;
-    }
+    kernel::RunTimeLibrary& sdl = opened();
     static Library functions;
-#define TLG_SDL_FIND(name)                                                                         \
-    functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(handle, #name));             \
-    if (!functions.name && g_failure.empty()) g_failure = std::string(kSoname) + " lacks " #name;
+#define TLG_SDL_FIND(name) sdl.find(functions.name, #name);
     TLG_SDL_FUNCTIONS(TLG_SDL_FIND)
 #undef TLG_SDL_FIND
-    return g_failure.empty() ? &functions : nullptr;
+    return sdl.loaded() ? &functions : nullptr;
 }
 
 } // namespace
@@ -36,7 +33,7 @@ const Library* library() {
 
 const std::string& load_failure() {
     library();
-    return g_failure;
+    return opened().failure();
 }
 
 } // namespace plat::user::sdl
