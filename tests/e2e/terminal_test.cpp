@@ -35,6 +35,12 @@ TEST_F(UpdaterTest, RunShowsItsStatusAndBarsOnTheTerminalInItsLanguage) {
         auto chain = Start(m_install + "/tovoliteguardupdater.exe", m_install, {},
                            {"TERM=xterm", "LANG=pl_PL.UTF-8"}, ProgramStart::Input::terminal);
         ASSERT_TRUE(chain->WaitAll(kChainTimeoutMs));
+        // How each process of the chain ended, for a run that shows nothing.
+        std::string ended;
+        for (const EndedProcess& process : chain->Ended())
+            ended += process.name + ": exit " + std::to_string(process.exitStatus) + ", signal " +
+                     std::to_string(process.signal) + "\n";
+        SCOPED_TRACE("ended:\n" + ended + "output:\n" + Output());
         PseudoTerminal& terminal = *chain->Terminal();
         terminal.Drain();
         const std::string& screen = terminal.Output();
