@@ -125,8 +125,13 @@ ProcessChain::ProcessChain(const ProgramStart& start) {
     m_first = fork();
     if (m_first < 0) throw std::runtime_error("cannot start " + start.program);
     if (m_first == 0) StartInChild(start, image, terminal);
-    // The group exists before the parent looks for it (the child's setpgid may come later).
+    // The group exists before the parent looks for it: the chain's processes are found by it,
+    // and a look before it exists would find the chain ended before it began. Without a
+    // terminal the parent makes it (the child's setpgid may come later); with one the child
+    // makes it with its session, and the parent waits for that.
     if (!m_terminal) setpgid(m_first, m_first);
+    for (pid_t group = getpgid(m_first); group != m_first && group != -1; group = getpgid(m_first))
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
 ProcessChain::~ProcessChain() {
