@@ -2,10 +2,10 @@
 
 #include "app/command_switches.h"
 #include "app/first_run.h"
+#include "app/folder_write_check.h"
 #include "app/language_choice.h"
 #include "app/single_instance_guard.h"
 #include "app/updater_dlg.h"
-#include "app/write_test.h"
 #include "catalog/message_catalog.h"
 #include "files/file_access.h"
 #include "launcher/launcher.h"
