@@ -202,7 +202,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
 BOOL EndDialog(HWND dialog, INT_PTR result) {
     DialogState* state = dialog_state(dialog);
     if (!state) {
-        SetLastError(1400);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     state->ended = true;

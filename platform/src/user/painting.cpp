@@ -127,7 +127,7 @@ namespace {
 
 Window* painting_window(HWND hwnd) {
     Window* w = find_window(hwnd);
-    if (!w || w->destroying) SetLastError(1400);
+    if (!w || w->destroying) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return w && !w->destroying ? w : nullptr;
 }
 
