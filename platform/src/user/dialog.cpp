@@ -76,13 +76,6 @@ POINT dialog_position(const DLGTEMPLATEDATA& dialog, HWND owner, int width, int 
 
 } // namespace
 
-BOOL MapDialogRect(HWND, LPRECT rect) {
-    if (!rect) return FALSE;
-    *rect = {DialogUnitsToPixelsX(rect->left), DialogUnitsToPixelsY(rect->top),
-             DialogUnitsToPixelsX(rect->right), DialogUnitsToPixelsY(rect->bottom)};
-    return TRUE;
-}
-
 HWND CreateDialogIndirectParamA(HINSTANCE instance, const DLGTEMPLATEDATA* dialog, HWND owner,
                                 DLGPROC proc, LPARAM param) {
     if (!dialog) {
@@ -181,22 +174,6 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGTEMPLATEDATA* dialo
     // A quit request seen here belongs to the loop outside.
     if (quit) PostQuitMessage(quit_code);
     return result;
-}
-
-HWND CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param) {
-    HRSRC found = FindResourceA(instance, name, RT_DIALOG);
-    if (!found) return nullptr;
-    return CreateDialogIndirectParamA(
-        instance, static_cast<const DLGTEMPLATEDATA*>(LockResource(LoadResource(instance, found))),
-        owner, proc, param);
-}
-
-INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param) {
-    HRSRC found = FindResourceA(instance, name, RT_DIALOG);
-    if (!found) return -1;
-    return DialogBoxIndirectParamA(
-        instance, static_cast<const DLGTEMPLATEDATA*>(LockResource(LoadResource(instance, found))),
-        owner, proc, param);
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {

@@ -162,12 +162,6 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     return TRUE;
 }
 
-BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
-    RECT box;
-    if (region && GetRgnBox(region, &box) != 0) return InvalidateRect(hwnd, &box, erase);
-    return InvalidateRect(hwnd, nullptr, erase);
-}
-
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     Window* w = painting_window(hwnd);
     if (!w) return FALSE;
@@ -262,10 +256,6 @@ HDC GetDC(HWND hwnd) {
     Window* w = painting_window(hwnd);
     if (!w) return nullptr;
     return window_dc(*w, visible_area(*w));
-}
-
-HDC GetWindowDC(HWND hwnd) {
-    return GetDC(hwnd);
 }
 
 int ReleaseDC(HWND hwnd, HDC hdc) {
