@@ -2,19 +2,13 @@
 // reports the kernel's errno value (0 for success); nothing throws.
 #pragma once
 
+#include "outcome.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace plat::fs {
-
-// A value and the errno value of the operation that made it; the value means something only
-// when error is 0, unless the operation says otherwise.
-template <class T> struct Outcome {
-    T value{};
-    int error = 0;
-    bool ok() const { return error == 0; }
-};
 
 enum class Access { read, write, read_write };
 
