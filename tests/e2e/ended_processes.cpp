@@ -6,6 +6,7 @@
 namespace tlg::test {
 
 void EndedProcesses::Add(const ProcessStatus& status, pid_t pid, long peakKb) {
+    if (status.forkedOnly) return;
     EndedProcess ended{pid, status.name, -1, 0, peakKb};
     if (WIFEXITED(status.waitStatus))
         ended.exitStatus = WEXITSTATUS(status.waitStatus);

@@ -26,7 +26,10 @@ struct EndedProcess {
 class EndedProcesses {
 public:
     // Adds a process that has ended (its status read while it waited to be collected), once:
-    // a process seen both at its parent's wait and later is kept the first time.
+    // a process seen both at its parent's wait and later is kept the first time. A process
+    // that a program forked and that never started a program of its own (a library's helper
+    // whose start failed, say) bears its parent's name without being a start of that program,
+    // and is left out.
     void Add(const ProcessStatus& status, pid_t pid, long peakKb = 0);
     // Says that no process of the chain is left.
     void MarkChainEnded();

@@ -12,9 +12,12 @@ constexpr std::size_t kFirstAfterName = 3;
 constexpr std::size_t kState = 3;
 constexpr std::size_t kParent = 4;
 constexpr std::size_t kGroup = 5;
+constexpr std::size_t kFlags = 9;
 constexpr std::size_t kStartTime = 22;
 constexpr std::size_t kExitSignal = 38;
 constexpr std::size_t kExitCode = 52;
+// The kernel's PF_FORKNOEXEC, cleared by exec.
+constexpr unsigned long kForkedWithoutExec = 0x40;
 
 } // namespace
 
@@ -39,6 +42,7 @@ std::optional<ProcessStatus> ReadProcessStatus(pid_t pid) {
     status.state = field(kState)[0];
     status.parent = static_cast<pid_t>(std::stol(field(kParent)));
     status.group = static_cast<pid_t>(std::stol(field(kGroup)));
+    status.forkedOnly = (std::stoul(field(kFlags)) & kForkedWithoutExec) != 0;
     status.startTime = std::stoull(field(kStartTime));
     status.exitSignal = std::stoi(field(kExitSignal));
     status.waitStatus = std::stoi(field(kExitCode));

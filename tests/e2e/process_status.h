@@ -13,6 +13,7 @@ struct ProcessStatus {
     char state = '?'; // 'Z' once it has ended and waits to be collected
     pid_t parent = 0;
     pid_t group = 0;
+    bool forkedOnly = false;          // made by fork and never started a program of its own
     unsigned long long startTime = 0; // with the pid, tells this process from a later one
     int exitSignal = 0;               // what its parent is told of its end: SIGCHLD for a process
     int waitStatus = 0;               // its end as waitpid reports it, once it has ended
