@@ -104,6 +104,12 @@ void ParentWaitWatcher::Run() {
             ready.push_back({held.pidfd, POLLIN, 0});
         if (poll(ready.data(), ready.size(), -1) < 0) continue; // EINTR
         if (ready[0].revents) break;
+        // The held waits first: answering a new wait may hold one more.
+        for (std::size_t i = m_held.size(); i-- > 0;)
+            if (ready[2 + i].revents) {
+                Release(m_held[i]);
+                m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(i));
+            }
         if (ready[1].revents & POLLIN) {
             seccomp_notif wait{};
             if (ioctl(m_listener, SECCOMP_IOCTL_NOTIF_RECV, &wait) == 0) Answer(wait);
@@ -111,11 +117,6 @@ void ParentWaitWatcher::Run() {
             // Hung up: no process with the filter is left.
             listening = false;
         }
-        for (std::size_t i = m_held.size(); i-- > 0;)
-            if (ready[2 + i].revents) {
-                Release(m_held[i]);
-                m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(i));
-            }
     }
     for (const HeldWait& held : m_held)
         Release(held);
