@@ -1,18 +1,21 @@
 #include "tests/e2e/process_chain.h"
 
+#include "tests/e2e/parent_waits.h"
 #include "tests/e2e/pseudo_terminal.h"
 #include "tests/support/private_network.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -22,33 +25,7 @@ namespace {
 
 constexpr int kPollMs = 5;
 constexpr std::size_t kKernelNameLength = 15;
-
-struct ProcStat {
-    std::string name;
-    char state = '?';
-    pid_t parent = 0;
-    pid_t group = 0;
-};
-
-// /proc/PID/stat: "pid (name) state ppid pgrp ..."; the name may hold blanks and ")".
-bool ReadStat(pid_t pid, ProcStat& stat) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    // One line. getline turns the read error of a process that has just gone (ESRCH) into a
-    // failed stream, where reading the buffer directly would throw it.
-    std::string text;
-    std::getline(in, text);
-    const std::size_t open = text.find('(');
-    const std::size_t close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close + 2 >= text.size())
-        return false;
-    stat.name = text.substr(open + 1, close - open - 1);
-    const char* rest = text.c_str() + close + 2;
-    char* end = nullptr;
-    stat.state = *rest;
-    stat.parent = static_cast<pid_t>(std::strtol(rest + 1, &end, 10));
-    stat.group = static_cast<pid_t>(std::strtol(end, &end, 10));
-    return true;
-}
+constexpr int kNoWatcherStatus = 125;
 
 // Everything the child needs, made before fork: after it, a child of a threaded program may
 // only call what is safe between fork and exec.
@@ -66,21 +43,69 @@ struct ExecImage {
     }
 };
 
+// Sends the watcher's descriptor to the test program.
+bool SendDescriptor(int channel, int descriptor) {
+    char byte = 0;
+    iovec data{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
+    return sendmsg(channel, &message, 0) == 1;
+}
+
+// The descriptor the child sent, or -1 when it ended without sending one.
+int ReceiveDescriptor(int channel) {
+    char byte = 0;
+    iovec data{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t received;
+    do {
+        received = recvmsg(channel, &message, MSG_CMSG_CLOEXEC);
+    } while (received < 0 && errno == EINTR);
+    const cmsghdr* header = received == 1 ? CMSG_FIRSTHDR(&message) : nullptr;
+    if (!header || header->cmsg_type != SCM_RIGHTS) return -1;
+    int descriptor = -1;
+    std::memcpy(&descriptor, CMSG_DATA(header), sizeof(int));
+    return descriptor;
+}
+
 [[noreturn]] void StartInChild(const ProgramStart& start, const ExecImage& image,
-                               const char* terminal) {
+                               const char* terminal, int channel) {
+    // The group (or session) first: the test program waits for the chain's processes by it
+    // once it has the watcher's descriptor.
     if (terminal) {
         // A session of its own with the pseudo-terminal on the standard streams, but not as
         // its controlling terminal: as the leader of the session, the first process ending
         // would send a hang-up to the working copy it left running on the terminal (in a
         // user's terminal the shell leads the session, and nothing hangs up).
         setsid();
+    } else {
+        setpgid(0, 0);
+    }
+    const int watcher = StopWaitsForWatcher();
+    if (watcher < 0 || !SendDescriptor(channel, watcher)) _exit(kNoWatcherStatus);
+    close(watcher);
+    close(channel);
+    if (terminal) {
         const int tty = open(terminal, O_RDWR | O_NOCTTY);
         if (tty < 0) _exit(126);
         dup2(tty, 0);
         dup2(tty, 1);
         dup2(tty, 2);
     } else {
-        setpgid(0, 0);
         const int in = open("/dev/null", O_RDONLY);
         const int out = start.outputLog.empty()
                             ? open("/dev/null", O_WRONLY)
@@ -93,6 +118,27 @@ struct ExecImage {
     if (chdir(start.folder.c_str()) != 0 || !DropRootPowersOnExec()) _exit(126);
     execve(image.argv[0], image.argv.data(), image.envp.data());
     _exit(127);
+}
+
+// A process of the chain that is still running with this name (and its arguments in place:
+// the kernel names a process before they are); 0 when there is none.
+pid_t FindRunning(pid_t group, const std::string& name) {
+    DIR* proc = opendir("/proc");
+    if (!proc) return 0;
+    pid_t found = 0;
+    while (const dirent* entry = readdir(proc)) {
+        char* end = nullptr;
+        const pid_t pid = static_cast<pid_t>(std::strtol(entry->d_name, &end, 10));
+        if (pid <= 0 || *end != '\0') continue;
+        const std::optional<ProcessStatus> status = ReadProcessStatus(pid);
+        if (status && status->group == group && status->name == name && status->state != 'Z' &&
+            !ProcessArguments(pid).empty()) {
+            found = pid;
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
 }
 
 } // namespace
@@ -122,72 +168,65 @@ ProcessChain::ProcessChain(const ProgramStart& start) {
         m_terminal = std::make_unique<PseudoTerminal>();
     const ExecImage image(start);
     const char* terminal = m_terminal ? m_terminal->DevicePath().c_str() : nullptr;
+    int channel[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
+        throw std::runtime_error("cannot start " + start.program);
     m_first = fork();
+    if (m_first == 0) StartInChild(start, image, terminal, channel[1]);
+    close(channel[1]);
+    const int watcher = m_first > 0 ? ReceiveDescriptor(channel[0]) : -1;
+    close(channel[0]);
     if (m_first < 0) throw std::runtime_error("cannot start " + start.program);
-    if (m_first == 0) StartInChild(start, image, terminal);
-    // The group exists before the parent looks for it: the chain's processes are found by it,
-    // and a look before it exists would find the chain ended before it began. Without a
-    // terminal the parent makes it (the child's setpgid may come later); with one the child
-    // makes it with its session, and the parent waits for that.
-    if (!m_terminal) setpgid(m_first, m_first);
-    for (pid_t group = getpgid(m_first); group != m_first && group != -1; group = getpgid(m_first))
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (watcher < 0) {
+        waitpid(m_first, nullptr, 0);
+        throw std::runtime_error("cannot follow the waits of " + start.program +
+                                 " (seccomp user notification needs root and Linux 5.5)");
+    }
+    m_watcher = std::make_unique<ParentWaitWatcher>(watcher, m_first, m_ended);
+    m_collector = std::thread([this] { CollectUntilChainEnds(); });
 }
 
 ProcessChain::~ProcessChain() {
-    if (!WaitAll(0)) {
-        SignalAll(SIGKILL);
-        WaitAll(5000);
-    }
+    if (!m_ended.WaitChainEnded(0)) SignalAll(SIGKILL);
+    // Both end once the last process of the chain has been collected.
+    m_collector.join();
+    m_watcher.reset();
 }
 
-std::vector<ProcessChain::Member> ProcessChain::Members() const {
-    std::vector<Member> members;
-    DIR* proc = opendir("/proc");
-    if (!proc) return members;
-    while (const dirent* entry = readdir(proc)) {
-        char* end = nullptr;
-        const pid_t pid = static_cast<pid_t>(std::strtol(entry->d_name, &end, 10));
-        ProcStat stat;
-        if (pid <= 0 || *end != '\0' || !ReadStat(pid, stat) || stat.group != m_first) continue;
-        members.push_back({pid, stat.name, stat.state == 'Z' && stat.parent == getpid()});
-    }
-    closedir(proc);
-    return members;
-}
-
-void ProcessChain::CollectEnded() {
-    for (const Member& member : Members()) {
-        if (!member.zombie) continue;
-        int status = 0;
+void ProcessChain::CollectUntilChainEnds() {
+    // Every process of the chain is a child of this program or has a parent in the chain,
+    // and the children of a parent that ends come here: once no child of the chain's group is
+    // left here, none is left at all.
+    for (;;) {
+        siginfo_t ended{};
+        if (waitid(P_PGID, static_cast<id_t>(m_first), &ended, WEXITED | WNOWAIT) != 0) {
+            if (errno == EINTR) continue;
+            break; // ECHILD
+        }
+        // The name is read while the process waits to be collected.
+        std::optional<ProcessStatus> status = ReadProcessStatus(ended.si_pid);
+        int waitStatus = 0;
         rusage usage{};
-        if (wait4(member.pid, &status, WNOHANG, &usage) != member.pid) continue;
-        EndedProcess ended{member.pid, member.name, -1, 0, usage.ru_maxrss};
-        if (WIFEXITED(status))
-            ended.exitStatus = WEXITSTATUS(status);
-        else if (WIFSIGNALED(status))
-            ended.signal = WTERMSIG(status);
-        m_ended.push_back(ended);
+        while (wait4(ended.si_pid, &waitStatus, 0, &usage) < 0 && errno == EINTR) {
+        }
+        if (!status) continue;
+        status->waitStatus = waitStatus;
+        m_ended.Add(*status, ended.si_pid, usage.ru_maxrss);
     }
+    m_ended.MarkChainEnded();
 }
 
 bool ProcessChain::WaitAll(int timeoutMs) {
+    if (!m_terminal) return m_ended.WaitChainEnded(timeoutMs);
+    // A program on a terminal blocks once the terminal is full: it is read while waiting.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    // Every process of the chain has a parent in the chain or is this program's child, so the
-    // chain can only have ended once a child of this program has: the processes are looked up
-    // only then (a look costs a read of every process's status, which would slow the runs
-    // measured by the benchmarks).
-    bool look = true;
     for (;;) {
-        if (m_terminal) m_terminal->Drain();
-        if (look) {
-            CollectEnded();
-            if (Members().empty()) return true;
+        m_terminal->Drain();
+        if (m_ended.WaitChainEnded(kPollMs)) {
+            m_terminal->Drain();
+            return true;
         }
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-        siginfo_t ended{};
-        look = waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0;
     }
 }
 
@@ -195,10 +234,7 @@ pid_t ProcessChain::WaitForRunning(const std::string& name, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (m_terminal) m_terminal->Drain();
-        // The kernel names a process before its arguments are in place: wait for both.
-        for (const Member& member : Members())
-            if (member.name == name && !member.zombie && !ProcessArguments(member.pid).empty())
-                return member.pid;
+        if (const pid_t found = FindRunning(m_first, name)) return found;
         if (std::chrono::steady_clock::now() >= deadline) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }
@@ -210,7 +246,7 @@ void ProcessChain::SignalAll(int signal) {
 
 std::vector<EndedProcess> ProcessChain::EndedNamed(const std::string& name) const {
     std::vector<EndedProcess> named;
-    for (const EndedProcess& ended : m_ended)
+    for (const EndedProcess& ended : m_ended.List())
         if (ended.name == name) named.push_back(ended);
     return named;
 }

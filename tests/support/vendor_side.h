@@ -7,7 +7,7 @@
 //   - nginx on port 80 of the run-time installer's host, serving the installer when one is
 //     given (else every request there is answered 404).
 // Every server is stopped by its pid when the object goes. scripts/vendor-side offers the same
-// to people (tests/e2e/vendor_side_tool.cpp).
+// to people (tools/vendor-side/main.cpp).
 #pragma once
 
 #include <memory>
