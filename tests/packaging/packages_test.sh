@@ -29,12 +29,47 @@ cleanup() {
 }
 trap cleanup EXIT
 
-echo "== packages"
-cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
-  { cat "$scratch/cpack.log"; fail "cpack"; }
-updater=$scratch/out/tovoliteguardupdater_${version}-1_$(dpkg --print-architecture).deb
-vendor=$scratch/out/tovoliteguard-vendor-tools_${version}-1_$(dpkg --print-architecture).deb
+# cpack OUT [-D VAR=VALUE...]: the packages of the tree into OUT; cpack's output in OUT.log.
+package() {
+  local out=$1
+  shift
+  cpack --config "$build/CPackConfig.cmake" -B "$out" "$@" >"$out.log" 2>&1
+}
+architecture=$(dpkg --print-architecture)
+updater_in() { echo "$1/tovoliteguardupdater_${version}-1_$architecture.deb"; }
+release_keys=$(sed -n 's/^TLG_RELEASE_KEYS:STRING=//p' "$build/CMakeCache.txt")
+
+echo "== packages: the updater's package needs a release key or the unsigned option"
+package "$scratch/keyless" -D CPACK_TLG_RELEASE_KEYS= -D CPACK_TLG_UNSIGNED_PACKAGE=OFF &&
+  fail "a package without a release key was built"
+refusal=$(tr -s ' \n' '  ' <"$scratch/keyless.log")
+[[ $refusal == *"pins no release key"*"-DTLG_RELEASE_KEYS="*"--unsigned"* ]] ||
+  fail "the refusal does not say how to give a key: $refusal"
+[[ ! -e $(updater_in "$scratch/keyless") ]] || fail "the refused package exists"
+# A tree that records a key is packaged as it is; the gate alone is shown with a stand-in
+# key when this tree has none.
+package "$scratch/keyed" -D CPACK_TLG_RELEASE_KEYS="${release_keys:-$(printf '%064d' 7)}" \
+  -D CPACK_TLG_UNSIGNED_PACKAGE=OFF || fail "a package with a release key: $(cat "$scratch/keyed.log")"
+description=$(dpkg-deb -f "$(updater_in "$scratch/keyed")" Description)
+grep -q "vendor signed" <<<"$description" && ! grep -qi "unsigned" <<<"$description" ||
+  fail "the signed package's description: $description"
+
+# The packages the rest of this test checks: this tree's, unsigned when it pins no key.
+unsigned=()
+[[ -n $release_keys ]] || unsigned=(-D CPACK_TLG_UNSIGNED_PACKAGE=ON)
+package "$scratch/out" "${unsigned[@]}" || { cat "$scratch/out.log"; fail "cpack"; }
+updater=$(updater_in "$scratch/out")
+vendor=$scratch/out/tovoliteguard-vendor-tools_${version}-1_$architecture.deb
 [[ -f $updater && -f $vendor ]] || fail "the packages are not $updater and $vendor"
+manual=$(dpkg-deb --fsys-tarfile "$updater" | tar -xO ./usr/share/man/man1/tovoliteguardupdater.1.gz | zcat)
+description=$(dpkg-deb -f "$updater" Description)
+if [[ -z $release_keys ]]; then
+  grep -q "UNSIGNED TEST PACKAGE: this updater pins no release key and verifies nothing" \
+    <<<"$description" || fail "the unsigned package's description: $description"
+  grep -q "^.SS This build verifies nothing" <<<"$manual" || fail "the unsigned manual page"
+else
+  ! grep -q "verifies nothing" <<<"$description$manual" || fail "a signed package says unsigned"
+fi
 
 echo "== lintian"
 # A package's first upload closes no bug report: there is none for a vendor's own package.
