@@ -167,6 +167,6 @@ web_host=$(sed -n 's/^TLG_VENDOR_WEB_HOST:STRING=//p' "$build/CMakeCache.txt")
 printf '127.0.0.1 localhost\n%s %s\n' "$locator_address" "$web_host" >"$scratch/hosts"
 unshare --user --map-root-user --net --mount --pid --fork --kill-child \
   "$(dirname "$0")/run_installed_updater.sh" "$root" "$scratch/hosts" "$locator_address" \
-  "$scratch" || fail "the installed updater"
+  "$scratch" "$build/tests/platform/libplanted_library.so" || fail "the installed updater"
 
 echo "ok"
