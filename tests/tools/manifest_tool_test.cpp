@@ -107,8 +107,10 @@ TEST_F(ManifestTool, OutputFileIsReplacedWhole) {
 
 TEST_F(ManifestTool, NamesAManifestCannotCarryStopIt) {
     const char* names[] = {
-        "a;b",       "a\nb",      "a\rb",        "\xE6\x97\xA5.txt" /* 日 */, "x:y", "back\\slash",
-        "star*.dll", "trailing.", "sub/ctl\x01",
+        "a;b",         "a\nb",        "a\rb",      "\xE6\x97\xA5.txt" /* 日 */,
+        "x:y",         "back\\slash", "star*.dll", "trailing.",
+        "sub/ctl\x01", "del\x7F",
+        "c1\xC2\x81", // U+0081, which Windows-1250 keeps as its byte 0x81 without a character
     };
     for (const char* name : names) {
         fs::remove_all(m_release);

@@ -91,7 +91,8 @@ private:
         manifest_name = prefix + converted;
         if (!IsSafeManifestName(manifest_name.c_str()))
             return Fail(path, "the updater refuses this name (control characters, \":\", "
-                              "* ? \" < > |, or a name ending with \".\" or a blank)");
+                              "* ? \" < > |, a byte Windows-1250 has no character for, "
+                              "or a name ending with \".\" or a blank)");
         return true;
     }
 
