@@ -100,7 +100,8 @@ expect_files "$updater" \
   /usr/lib/tovoliteguard/tovoliteguardupdater.exe
 expect_files "$vendor" \
   /usr/bin/tlg-manifest /usr/bin/tlg-locator \
-  /usr/lib/systemd/system/tlg-locator@.service /etc/default/tlg-locator \
+  /usr/lib/systemd/system/tlg-locator@.service /usr/lib/systemd/system/tlg-locator@.socket \
+  /etc/default/tlg-locator \
   /usr/share/man/man1/tlg-manifest.1.gz /usr/share/man/man8/tlg-locator.8.gz
 [[ $(dpkg-deb --ctrl-tarfile "$vendor" | tar -xO ./conffiles) == /etc/default/tlg-locator ]] ||
   fail "/etc/default/tlg-locator is no conffile"
@@ -125,7 +126,7 @@ echo "== systemd units"
 # systemd-analyze checks the programs the units name, so these copies name the scratch root's.
 units=$scratch/units
 mkdir -p "$units/system" "$units/user" "$scratch/runtime"
-for unit in system/tlg-locator@.service user/tovoliteguardupdater.service \
+for unit in system/tlg-locator@.service system/tlg-locator@.socket user/tovoliteguardupdater.service \
   user/tovoliteguardupdater.timer; do
   sed "s|=/usr/|=$root/usr/|; s| /usr/bin/| $root/usr/bin/|; s|=/etc/|=$root/etc/|" \
     "$root/usr/lib/systemd/$unit" >"$units/$unit"
@@ -135,7 +136,7 @@ verify_units() {
   findings=$(XDG_RUNTIME_DIR=$scratch/runtime systemd-analyze "$@" 2>&1) || fail "$findings"
   [[ -z $findings ]] || fail "$findings"
 }
-verify_units verify --man=no "$units/system/tlg-locator@.service"
+verify_units verify --man=no "$units/system/tlg-locator@.service" "$units/system/tlg-locator@.socket"
 verify_units --user verify --man=no "$units"/user/*
 
 echo "== manual pages"
