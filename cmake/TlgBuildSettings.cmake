@@ -15,3 +15,11 @@ foreach(tlg_release_key IN LISTS TLG_RELEASE_KEYS)
     message(FATAL_ERROR "TLG_RELEASE_KEYS: \"${tlg_release_key}\" is not 64 lower-case hex digits")
   endif()
 endforeach()
+
+# The updater's Debian package is built only from an updater with pinned release keys; this
+# asks for an unsigned test package instead, whose description and manual page say that it
+# verifies nothing (packaging/package_trust.cmake).
+option(TLG_UNSIGNED_PACKAGE "Allow the updater's package without a release key, marked as verifying nothing" OFF)
+if(TLG_UNSIGNED_PACKAGE AND NOT TLG_RELEASE_KEYS STREQUAL "")
+  message(FATAL_ERROR "TLG_UNSIGNED_PACKAGE asks for a package without a release key, but TLG_RELEASE_KEYS pins one: drop one of the two")
+endif()

@@ -19,11 +19,15 @@ endfunction()
 
 # tlg_manual_page(PAGE COMPONENT): builds PAGE.gz ("tlg-locator.8.gz") with scdoc and installs
 # it into the manual's section folder with the install component COMPONENT. The pages are
-# compressed the way Debian wants them (gzip -9, no name or time inside).
+# compressed the way Debian wants them (gzip -9, no name or time inside). An optional third
+# argument names the scdoc source to build instead of docs/man/PAGE.scd.
 function(tlg_manual_page page component)
   find_program(TLG_SCDOC scdoc REQUIRED)
   find_program(TLG_GZIP gzip REQUIRED)
   set(source ${PROJECT_SOURCE_DIR}/docs/man/${page}.scd)
+  if(ARGC GREATER 2)
+    set(source ${ARGV2})
+  endif()
   set(output ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz)
   string(REGEX REPLACE "^.*\\.([0-9])$" "\\1" section ${page})
   add_custom_command(

@@ -8,8 +8,13 @@ bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
+// Control bytes (C0 and DEL), the five bytes Windows-1250 leaves without a character (a Linux
+// name would get the C1 control of the same value), and the bytes Windows never allows.
 bool IsForbiddenByte(char c) {
-    return static_cast<unsigned char>(c) < 32 || std::strchr(":*?\"<>|", c) != nullptr;
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 0x7F) return true;
+    if (byte == 0x81 || byte == 0x83 || byte == 0x88 || byte == 0x90 || byte == 0x98) return true;
+    return std::strchr(":*?\"<>|", c) != nullptr;
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 // empty name; a name that starts with a separator (absolute or rooted); any ":" (drive
 // letters, alternate streams); an empty segment (doubled or trailing separator); a segment
 // that ends with "." or a blank, which covers "." and ".." and the forms Windows shortens to
-// them ("...", ".. "); control bytes below 32; and the bytes Windows never allows in a name,
-// * ? " < > |. Bytes from 128 up are Windows-1250 letters and allowed.
+// them ("...", ".. "); control bytes below 32 and DEL (127); the bytes Windows never allows
+// in a name, * ? " < > |; and the five bytes Windows-1250 has no character for (0x81, 0x83,
+// 0x88, 0x90, 0x98), which would become C1 control characters in a Linux name. The other bytes
+// from 128 up are Windows-1250 characters and allowed.
 bool IsSafeManifestName(const char* name);

@@ -29,12 +29,47 @@ cleanup() {
 }
 trap cleanup EXIT
 
-echo "== packages"
-cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
-  { cat "$scratch/cpack.log"; fail "cpack"; }
-updater=$scratch/out/tovoliteguardupdater_${version}-1_$(dpkg --print-architecture).deb
-vendor=$scratch/out/tovoliteguard-vendor-tools_${version}-1_$(dpkg --print-architecture).deb
+# cpack OUT [-D VAR=VALUE...]: the packages of the tree into OUT; cpack's output in OUT.log.
+package() {
+  local out=$1
+  shift
+  cpack --config "$build/CPackConfig.cmake" -B "$out" "$@" >"$out.log" 2>&1
+}
+architecture=$(dpkg --print-architecture)
+updater_in() { echo "$1/tovoliteguardupdater_${version}-1_$architecture.deb"; }
+release_keys=$(sed -n 's/^TLG_RELEASE_KEYS:STRING=//p' "$build/CMakeCache.txt")
+
+echo "== packages: the updater's package needs a release key or the unsigned option"
+package "$scratch/keyless" -D CPACK_TLG_RELEASE_KEYS= -D CPACK_TLG_UNSIGNED_PACKAGE=OFF &&
+  fail "a package without a release key was built"
+refusal=$(tr -s ' \n' '  ' <"$scratch/keyless.log")
+[[ $refusal == *"pins no release key"*"-DTLG_RELEASE_KEYS="*"--unsigned"* ]] ||
+  fail "the refusal does not say how to give a key: $refusal"
+[[ ! -e $(updater_in "$scratch/keyless") ]] || fail "the refused package exists"
+# A tree that records a key is packaged as it is; the gate alone is shown with a stand-in
+# key when this tree has none.
+package "$scratch/keyed" -D CPACK_TLG_RELEASE_KEYS="${release_keys:-$(printf '%064d' 7)}" \
+  -D CPACK_TLG_UNSIGNED_PACKAGE=OFF || fail "a package with a release key: $(cat "$scratch/keyed.log")"
+description=$(dpkg-deb -f "$(updater_in "$scratch/keyed")" Description)
+grep -q "vendor signed" <<<"$description" && ! grep -qi "unsigned" <<<"$description" ||
+  fail "the signed package's description: $description"
+
+# The packages the rest of this test checks: this tree's, unsigned when it pins no key.
+unsigned=()
+[[ -n $release_keys ]] || unsigned=(-D CPACK_TLG_UNSIGNED_PACKAGE=ON)
+package "$scratch/out" "${unsigned[@]}" || { cat "$scratch/out.log"; fail "cpack"; }
+updater=$(updater_in "$scratch/out")
+vendor=$scratch/out/tovoliteguard-vendor-tools_${version}-1_$architecture.deb
 [[ -f $updater && -f $vendor ]] || fail "the packages are not $updater and $vendor"
+manual=$(dpkg-deb --fsys-tarfile "$updater" | tar -xO ./usr/share/man/man1/tovoliteguardupdater.1.gz | zcat)
+description=$(dpkg-deb -f "$updater" Description)
+if [[ -z $release_keys ]]; then
+  grep -q "UNSIGNED TEST PACKAGE: this updater pins no release key and verifies nothing" \
+    <<<"$description" || fail "the unsigned package's description: $description"
+  grep -q "^.SS This build verifies nothing" <<<"$manual" || fail "the unsigned manual page"
+else
+  ! grep -q "verifies nothing" <<<"$description$manual" || fail "a signed package says unsigned"
+fi
 
 echo "== lintian"
 # A package's first upload closes no bug report: there is none for a vendor's own package.
@@ -65,7 +100,8 @@ expect_files "$updater" \
   /usr/lib/tovoliteguard/tovoliteguardupdater.exe
 expect_files "$vendor" \
   /usr/bin/tlg-manifest /usr/bin/tlg-locator \
-  /usr/lib/systemd/system/tlg-locator@.service /etc/default/tlg-locator \
+  /usr/lib/systemd/system/tlg-locator@.service /usr/lib/systemd/system/tlg-locator@.socket \
+  /etc/default/tlg-locator \
   /usr/share/man/man1/tlg-manifest.1.gz /usr/share/man/man8/tlg-locator.8.gz
 [[ $(dpkg-deb --ctrl-tarfile "$vendor" | tar -xO ./conffiles) == /etc/default/tlg-locator ]] ||
   fail "/etc/default/tlg-locator is no conffile"
@@ -90,7 +126,7 @@ echo "== systemd units"
 # systemd-analyze checks the programs the units name, so these copies name the scratch root's.
 units=$scratch/units
 mkdir -p "$units/system" "$units/user" "$scratch/runtime"
-for unit in system/tlg-locator@.service user/tovoliteguardupdater.service \
+for unit in system/tlg-locator@.service system/tlg-locator@.socket user/tovoliteguardupdater.service \
   user/tovoliteguardupdater.timer; do
   sed "s|=/usr/|=$root/usr/|; s| /usr/bin/| $root/usr/bin/|; s|=/etc/|=$root/etc/|" \
     "$root/usr/lib/systemd/$unit" >"$units/$unit"
@@ -100,7 +136,7 @@ verify_units() {
   findings=$(XDG_RUNTIME_DIR=$scratch/runtime systemd-analyze "$@" 2>&1) || fail "$findings"
   [[ -z $findings ]] || fail "$findings"
 }
-verify_units verify --man=no "$units/system/tlg-locator@.service"
+verify_units verify --man=no "$units/system/tlg-locator@.service" "$units/system/tlg-locator@.socket"
 verify_units --user verify --man=no "$units"/user/*
 
 echo "== manual pages"
@@ -132,6 +168,6 @@ web_host=$(sed -n 's/^TLG_VENDOR_WEB_HOST:STRING=//p' "$build/CMakeCache.txt")
 printf '127.0.0.1 localhost\n%s %s\n' "$locator_address" "$web_host" >"$scratch/hosts"
 unshare --user --map-root-user --net --mount --pid --fork --kill-child \
   "$(dirname "$0")/run_installed_updater.sh" "$root" "$scratch/hosts" "$locator_address" \
-  "$scratch" || fail "the installed updater"
+  "$scratch" "$build/tests/platform/libplanted_library.so" || fail "the installed updater"
 
 echo "ok"

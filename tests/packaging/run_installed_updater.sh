@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# run_installed_updater.sh ROOT HOSTS LOCATOR_ADDRESS SCRATCH
+# run_installed_updater.sh ROOT HOSTS LOCATOR_ADDRESS SCRATCH PLANTED_LIBRARY
 #
 # Runs the updater installed in the scratch root ROOT as a user would, inside the private
 # user, network, mount and process namespaces that packages_test.sh starts it in: HOSTS
 # replaces /etc/hosts and sends the vendor's web host to LOCATOR_ADDRESS, where the installed
 # tlg-locator answers "no update". The updater runs without capabilities, so the package's
 # folder is as read-only to it as a root-owned one is to a user. Homes go below SCRATCH.
+# PLANTED_LIBRARY is a shared library that leaves "planted-library-ran" in the current folder
+# when it is loaded.
 set -euo pipefail
 root=$1
 hosts=$2
 locator_address=$3
 scratch=$4
+planted=$5
 
 fail() {
   echo "FAIL: $*" >&2
@@ -38,7 +41,9 @@ unprivileged=(setpriv --bounding-set=-all --inh-caps=-all --ambient-caps=-all
 as_user() {
   local home=$1
   shift
-  env -i PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 TLG_DISPLAY=headless \
+  local search=()
+  [[ -z ${LD_LIBRARY_PATH+set} ]] || search=(LD_LIBRARY_PATH="$LD_LIBRARY_PATH")
+  env -i PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 TLG_DISPLAY=headless "${search[@]}" \
     XDG_CONFIG_DIRS="$root/etc/xdg" XDG_RUNTIME_DIR="$home/runtime" "${unprivileged[@]}" "$@" \
     </dev/null >>"$home/output" 2>&1
 }
@@ -84,3 +89,16 @@ wait_for_updaters
 cmp -s "$program" "$folder/tovoliteguardupdater.exe" || fail "not installed into the user's folder"
 [[ ! -e $root/usr/lib/tovoliteguard/tlgupd.exe ]] || fail "wrote into the package's folder"
 cmp -s "$program" "$folder/tlgupd.exe" || fail "the installed copy made no working copy"
+
+echo "-- libraries planted in the user's folder, with empty LD_LIBRARY_PATH elements"
+# libz.so.1 is one the program links, libcurl.so.4 one it opens when it needs HTTP.
+home=$(new_home planted)
+folder=$(user_folder "$home")
+mkdir -p "$folder"
+cp "$planted" "$folder/libz.so.1"
+cp "$planted" "$folder/libcurl.so.4"
+LD_LIBRARY_PATH=":/nonexistent::" as_user "$home" "$root/usr/bin/tovoliteguardupdater" /startup ||
+  fail "the command with planted libraries: $(cat "$home/output")"
+wait_for_updaters
+cmp -s "$program" "$folder/tlgupd.exe" || fail "no working copy beside the planted libraries"
+[[ ! -e $folder/planted-library-ran ]] || fail "a library planted in the user's folder was loaded"

@@ -1,12 +1,19 @@
-// Libraries opened at run time: functions found by name, and what went wrong kept for a
-// message when a library is missing or lacks a function.
+// Libraries opened at run time: functions found by name, what went wrong kept for a message
+// when a library is missing or lacks a function, and libraries taken from the system's
+// folders only, whatever LD_LIBRARY_PATH and the current folder hold.
 #include "kernel/run_time_library.h"
+#include "net/curl_library.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <unistd.h>
 
 using plat::kernel::RunTimeLibrary;
+namespace fs = std::filesystem;
 
 TEST(RunTimeLibrary, FindsFunctionsAndNamesWhatIsMissing) {
     RunTimeLibrary c("libc.so.6");
@@ -31,4 +38,56 @@ TEST(RunTimeLibrary, FindsFunctionsAndNamesWhatIsMissing) {
     decltype(&std::strlen) none = &std::strlen;
     gone.find(none, "strlen");
     EXPECT_EQ(none, nullptr);
+}
+
+TEST(RunTimeLibrary, TakesTheFirstFolderThatHoldsTheLibrary) {
+    const fs::path scratch = fs::temp_directory_path() / ("tlg-rtl-" + std::to_string(getpid()));
+    fs::create_directories(scratch / "empty");
+    fs::create_directories(scratch / "holds");
+    fs::copy_file(TLG_PLANTED_LIBRARY, scratch / "holds" / "libtlg-order.so.1");
+
+    RunTimeLibrary library("libtlg-order.so.1",
+                           {(scratch / "empty").string(), (scratch / "holds").string()});
+    int (*planted)() = nullptr;
+    library.find(planted, "tlg_planted_library");
+    ASSERT_TRUE(library.loaded()) << library.failure();
+    EXPECT_EQ(planted(), 1);
+    EXPECT_EQ(library.path(), (scratch / "holds" / "libtlg-order.so.1").string());
+
+    RunTimeLibrary nowhere("libtlg-order.so.1", {(scratch / "empty").string()});
+    EXPECT_FALSE(nowhere.loaded());
+    EXPECT_EQ(nowhere.path(), "");
+    fs::remove_all(scratch);
+}
+
+// This test runs with "LD_LIBRARY_PATH=:/nonexistent": its empty element is the current
+// folder, where a library named libcurl.so.4 waits.
+TEST(RunTimeLibrary, APlantedLibcurlInTheCurrentFolderIsNeverLoaded) {
+    const char* search = std::getenv("LD_LIBRARY_PATH");
+    ASSERT_NE(search, nullptr);
+    ASSERT_EQ(search[0], ':') << "the test needs an empty LD_LIBRARY_PATH element";
+
+    const fs::path folder = fs::temp_directory_path() / ("tlg-planted-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    fs::copy_file(TLG_PLANTED_LIBRARY, folder / "libcurl.so.4");
+    fs::copy_file(TLG_PLANTED_LIBRARY, folder / "libtlg-planted.so.1");
+    const fs::path started_in = fs::current_path();
+    fs::current_path(folder);
+    const fs::path marker = folder / "planted-library-ran";
+
+    // The plant works: a bare name finds the current folder's library.
+    void* bare = dlopen("libtlg-planted.so.1", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(bare, nullptr) << dlerror();
+    ASSERT_TRUE(fs::exists(marker));
+    fs::remove(marker);
+
+    EXPECT_NE(plat::net::curl::library(), nullptr) << plat::net::curl::load_failure();
+    EXPECT_FALSE(fs::exists(marker)) << "the planted libcurl.so.4 ran";
+    RunTimeLibrary curl("libcurl.so.4");
+    EXPECT_TRUE(curl.path().starts_with("/usr/lib") || curl.path().starts_with("/lib"))
+        << curl.path();
+    EXPECT_FALSE(fs::exists(marker));
+
+    fs::current_path(started_in);
+    fs::remove_all(folder);
 }

@@ -107,8 +107,10 @@ TEST_F(ManifestTool, OutputFileIsReplacedWhole) {
 
 TEST_F(ManifestTool, NamesAManifestCannotCarryStopIt) {
     const char* names[] = {
-        "a;b",       "a\nb",      "a\rb",        "\xE6\x97\xA5.txt" /* 日 */, "x:y", "back\\slash",
-        "star*.dll", "trailing.", "sub/ctl\x01",
+        "a;b",         "a\nb",        "a\rb",      "\xE6\x97\xA5.txt" /* 日 */,
+        "x:y",         "back\\slash", "star*.dll", "trailing.",
+        "sub/ctl\x01", "del\x7F",
+        "c1\xC2\x81", // U+0081, which Windows-1250 keeps as its byte 0x81 without a character
     };
     for (const char* name : names) {
         fs::remove_all(m_release);
@@ -209,6 +211,42 @@ TEST_F(ManifestTool, SignsAReleaseBesideAManifestThatStaysAsItWas) {
     const ToolRun again = Run({"--new-key", key, "--no-passphrase"});
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(ReadFile(key), before);
+}
+
+// An interrupted run leaves the temporary files it was writing beside the manifest and the
+// signature; they never become files of a release.
+TEST_F(ManifestTool, LeavesItsOwnTemporaryFilesOutOfARelease) {
+    Write("a.dll", "abc");
+    Write("tlgrep.sig.Ab3xYz", "a signature file an earlier run was writing");
+    Write("tlgrep.ini.q1W2e3", "a manifest an earlier run was writing");
+    Write("tlgrep.sig.toolong", "abc"); // no name the tool writes: a file of the release
+    Write("sub/tlgrep.sig.Ab3xYz", "abc");
+    const ToolRun run = RunOnRelease();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "a.dll;3;310705\r\n"
+                       "sub\\tlgrep.sig.Ab3xYz;3;310705\r\n"
+                       "tlgrep.sig.toolong;3;310705");
+}
+
+// A private key that group or others can read signs nothing, and the message says how to
+// make it private.
+TEST_F(ManifestTool, RefusesAKeyOthersCanRead) {
+    Write("a.dll", "abc");
+    const std::string key = (m_root / "vendor.pem").string();
+    ASSERT_EQ(Run({"--new-key", key, "--no-passphrase"}).status, 0);
+    const fs::path manifest = m_release / "tlgrep.ini";
+    const std::vector<std::string> sign = {"-o", manifest.string(), "--sign", key, "--serial",
+                                           "1",  m_release.string()};
+    for (const fs::perms open : {fs::perms::group_read, fs::perms::others_read}) {
+        fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write | open);
+        const ToolRun run = Run(sign);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("chmod 600 " + key), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(manifest));
+        EXPECT_EQ(Run({"--public-key", key}).status, 1);
+    }
+    fs::permissions(key, fs::perms::owner_read);
+    EXPECT_EQ(Run(sign).status, 0);
 }
 
 TEST_F(ManifestTool, AKeyWithAPassphraseSignsOnlyWithIt) {

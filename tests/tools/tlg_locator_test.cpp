@@ -40,7 +40,7 @@ TEST(TlgLocator, AnswersARequestWithTheConfiguredUrl) {
     tlg::test::LocatorService service(kAddress, "http://127.0.0.45/dl/;note");
     EXPECT_EQ(Exchange(service.Port(), kRequest, 2000), "http://127.0.0.45/dl/;note");
     // The longest URL updaters take, with a note after it that they ignore.
-    const std::string longest = std::string(1013, 'u') + ";" + std::string(1000, 'n');
+    const std::string longest = "http://" + std::string(1006, 'u') + ";" + std::string(1000, 'n');
     tlg::test::LocatorService generous(kAddress, longest);
     EXPECT_EQ(Exchange(generous.Port(), kRequest, 2000), longest);
 }
@@ -113,7 +113,7 @@ TEST(TlgLocator, SharesItsPortOnlyWhenAsked) {
 
     tlg::test::ChildProcess alone({TLG_LOCATOR_TOOL, "--listen",
                                    std::string(kAddress) + ":" + std::to_string(first.Port()),
-                                   "--url", "u"},
+                                   "--url", "http://u"},
                                   "/dev/null");
     int status = -1;
     ASSERT_TRUE(alone.Wait(2000, &status));
@@ -129,13 +129,97 @@ TEST(TlgLocator, StopsCleanlyOnSigterm) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A free UDP port of kAddress, for a server that binds it itself.
+int FreePort() {
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    inet_pton(AF_INET, kAddress, &address.sin_addr);
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+// The exit status of argv, run to its end.
+int ExitStatus(const std::vector<std::string>& argv) {
+    tlg::test::ChildProcess tool(argv, "/dev/null");
+    int status = -1;
+    if (!tool.Wait(2000, &status) || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// systemd's socket activation, by systemd's own tool: it binds the port, waits for the first
+// datagram and starts the locator on the socket, which already holds that request.
+TEST(TlgLocator, AnswersOnTheSocketSystemdHandsOver) {
+    const int port = FreePort();
+    const std::string listen = std::string(kAddress) + ":" + std::to_string(port);
+    tlg::test::ChildProcess activator({"/usr/bin/systemd-socket-activate", "--datagram", "-l",
+                                       listen, TLG_LOCATOR_TOOL, "--url", "http://handed/"},
+                                      "/dev/null");
+    std::string answer;
+    for (int i = 0; i < 50 && answer.empty(); ++i) // until the activator has bound the port
+        answer = Exchange(port, kRequest, 200);
+    EXPECT_EQ(answer, "http://handed/");
+    EXPECT_EQ(activator.ReadLine(2000), "listening on " + listen);
+    EXPECT_EQ(Exchange(port, kRequest, 2000), "http://handed/");
+    // The address and port sharing are the socket unit's then: --reuse-port is refused.
+    const int refused_port = FreePort();
+    tlg::test::ChildProcess sharing({"/usr/bin/systemd-socket-activate", "--datagram", "-l",
+                                     std::string(kAddress) + ":" + std::to_string(refused_port),
+                                     TLG_LOCATOR_TOOL, "--reuse-port", "--url", "http://handed/"},
+                                    "/dev/null");
+    int status = -1;
+    bool ended = false;
+    for (int i = 0; i < 50 && !ended; ++i) {
+        Exchange(refused_port, kRequest, 0);
+        ended = sharing.Wait(200, &status);
+    }
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+// What a service manager hands over must be one IPv4 datagram socket meant for this process.
+TEST(TlgLocator, RefusesWhatItCannotAnswerOn) {
+    const std::string locator = std::string(TLG_LOCATOR_TOOL) + " --url http://x/";
+    const std::string other_port = " --listen " + std::string(kAddress) + ":0";
+    struct Case {
+        const char* environment;
+        const std::string command;
+        int status;
+    };
+    const Case cases[] = {
+        {"LISTEN_PID=$$ LISTEN_FDS=1", locator + " 3</dev/null", 1}, // not a socket
+        {"LISTEN_PID=$$ LISTEN_FDS=2", locator + " 3</dev/null 4</dev/null", 1},
+        {"LISTEN_PID=$$ LISTEN_FDS=x", locator, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string script = std::string("export ") + c.environment + "; exec " + c.command;
+        EXPECT_EQ(ExitStatus({"/bin/sh", "-c", script}), c.status) << script;
+    }
+    // Variables left for another process are not this one's: it binds a socket of its own.
+    tlg::test::ChildProcess own(
+        {"/bin/sh", "-c", "LISTEN_PID=1 LISTEN_FDS=1 exec " + locator + other_port});
+    EXPECT_EQ(own.ReadLine(2000).rfind("listening on " + std::string(kAddress) + ":", 0), 0u);
+}
+
+TEST(TlgLocator, RefusesUrlsUpdatersCannotUse) {
+    for (const char* url :
+         {"https://host/dl", "HTTP://host/dl", "Http://host/dl", "ftp://host/dl", "http://",
+          "http:///dl", "http://;note", "host/dl", "u", "x;http://host/dl"})
+        EXPECT_EQ(ExitStatus({TLG_LOCATOR_TOOL, "--url", url}), 2) << url;
+}
+
 TEST(TlgLocator, RejectsABadCommandLine) {
-    for (std::vector<std::string> argv : {std::vector<std::string>{TLG_LOCATOR_TOOL},
-                                          {TLG_LOCATOR_TOOL, "--url", "u", "--listen", "nohost:1"},
-                                          {TLG_LOCATOR_TOOL, "--url", "u", "--listen", "1.2.3.4:x"},
-                                          {TLG_LOCATOR_TOOL, "--bogus"},
-                                          {TLG_LOCATOR_TOOL, "--url", std::string(1014, 'u')},
-                                          {TLG_LOCATOR_TOOL, "--url", std::string(2049, ';')}}) {
+    for (std::vector<std::string> argv :
+         {std::vector<std::string>{TLG_LOCATOR_TOOL},
+          {TLG_LOCATOR_TOOL, "--url", "u", "--listen", "nohost:1"},
+          {TLG_LOCATOR_TOOL, "--url", "u", "--listen", "1.2.3.4:x"},
+          {TLG_LOCATOR_TOOL, "--bogus"},
+          {TLG_LOCATOR_TOOL, "--url", "http://" + std::string(1007, 'u')},
+          {TLG_LOCATOR_TOOL, "--url", std::string(2049, ';')}}) {
         tlg::test::ChildProcess tool(argv, "/dev/null");
         int status = -1;
         ASSERT_TRUE(tool.Wait(2000, &status));

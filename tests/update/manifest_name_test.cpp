@@ -45,6 +45,14 @@ TEST(ManifestName, PlainRelativePathsOnly) {
         {"a<b", false},
         {"a>b", false},
         {"a|b", false},
+        {"a\x7F", false}, // DEL
+        // The bytes Windows-1250 has no character for; their neighbours are characters.
+        {"a\x81", false},
+        {"a\x83", false},
+        {"a\x88", false},
+        {"a\x90", false},
+        {"a\x98", false},
+        {"\x80\x82\x84\x89\x91\x99\x9F\xA0\xFF", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsSafeManifestName(c.name), c.safe) << (c.name ? c.name : "(null)");

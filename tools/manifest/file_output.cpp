@@ -1,5 +1,7 @@
 #include "tools/manifest/file_output.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -28,8 +30,19 @@ bool WriteAll(int fd, std::string_view text) {
     return true;
 }
 
+// The end of a temporary file's name; mkstemp puts six letters or digits in place of the Xs.
+constexpr std::string_view kTemporaryEnd = ".XXXXXX";
+
+bool IsTemporaryOf(std::string_view name, std::string_view target) {
+    if (name.size() != target.size() + kTemporaryEnd.size() || !name.starts_with(target) ||
+        name[target.size()] != '.')
+        return false;
+    const std::string_view made = name.substr(target.size() + 1);
+    return std::all_of(made.begin(), made.end(), [](char c) { return std::isalnum(c) != 0; });
+}
+
 bool ReplaceFile(const std::string& path, std::string_view text, std::string& error) {
-    std::string temp = path + ".XXXXXX";
+    std::string temp = path + std::string(kTemporaryEnd);
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
         error = path + ": " + std::strerror(errno);

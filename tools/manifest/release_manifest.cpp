@@ -1,6 +1,7 @@
 #include "tools/manifest/release_manifest.h"
 
 #include "tools/manifest/file_checksum.h"
+#include "tools/manifest/file_output.h"
 #include "update/manifest.h"
 #include "update/manifest_name.h"
 #include "update/release_signature.h"
@@ -20,6 +21,13 @@ namespace {
 
 constexpr const char* kManifestName = "tlgrep.ini";
 
+// The manifest and the signature at the top of a release folder, and the temporary files an
+// interrupted run of this tool left while it wrote them, are no files of the release.
+bool IsOwnFile(std::string_view name) {
+    return name == kManifestName || name == kSignatureFileName ||
+           IsTemporaryOf(name, kManifestName) || IsTemporaryOf(name, kSignatureFileName);
+}
+
 class ReleaseWalker {
 public:
     ReleaseWalker(ReleaseManifest& manifest, bool withSha256)
@@ -37,7 +45,7 @@ public:
         std::vector<std::string> names;
         if (!ReadFolder(path, names)) return false;
         for (const std::string& name : names) {
-            if (prefix.empty() && (name == kManifestName || name == kSignatureFileName)) continue;
+            if (prefix.empty() && IsOwnFile(name)) continue;
             const std::string child = path + "/" + name;
             std::string manifest_name;
             if (!ManifestName(child, prefix, name, manifest_name)) return false;
@@ -91,7 +99,8 @@ private:
         manifest_name = prefix + converted;
         if (!IsSafeManifestName(manifest_name.c_str()))
             return Fail(path, "the updater refuses this name (control characters, \":\", "
-                              "* ? \" < > |, or a name ending with \".\" or a blank)");
+                              "* ? \" < > |, a byte Windows-1250 has no character for, "
+                              "or a name ending with \".\" or a blank)");
         return true;
     }
 

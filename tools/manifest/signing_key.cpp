@@ -1,10 +1,12 @@
 #include "tools/manifest/signing_key.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,6 +44,21 @@ std::optional<SigningKey> SigningKey::Load(const std::string& path, std::string&
     const std::unique_ptr<BIO, BioRelease> file(BIO_new_file(path.c_str(), "r"));
     if (!file) {
         error = path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    // Whoever can read the private key can publish releases every signed updater takes.
+    FILE* opened = nullptr;
+    BIO_get_fp(file.get(), &opened);
+    struct stat st {};
+    if (opened == nullptr || fstat(fileno(opened), &st) != 0) {
+        error = path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        error = path + ": the private key is open to other users (mode " + mode +
+                "); make it its owner's alone with \"chmod 600 " + path + "\"";
         return std::nullopt;
     }
     EVP_PKEY* key = PEM_read_bio_PrivateKey(file.get(), nullptr, nullptr, nullptr);

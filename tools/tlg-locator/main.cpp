@@ -1,10 +1,12 @@
 // tlg-locator: the vendor's UDP locator service. Every request datagram (the byte 2 followed
 // by the request text) gets one datagram back holding the configured download URL; any other
 // datagram is ignored. Requests are stateless, so one loop serves any number of clients, and
-// with --reuse-port any number of processes share the port.
+// with --reuse-port any number of processes share the port. Started by systemd with a socket
+// it bound (tlg-locator@.socket), the locator answers on that socket instead of binding one.
 //
 // The command line is described in the manual page tlg-locator(8), which is also the source
 // of the --help text.
+#include "handed_socket.h"
 #include "help_text.h"
 
 #include <arpa/inet.h>
@@ -28,6 +30,9 @@ constexpr std::string_view kRequestText = "KnsbCyq:RgtbAqvbYnyou8456";
 // it has at most 1,013 bytes; a longer one sends every updater to its built-in URL.
 constexpr std::size_t kMaxAnswer = 2048;
 constexpr std::size_t kMaxUrl = 1013;
+// The only scheme updaters speak, spelled as they split it: they take the host after exactly
+// these bytes.
+constexpr std::string_view kUrlScheme = "http://";
 // Datagrams taken and answered per pair of system calls. Under load the receive queue holds
 // many requests; taking them in batches is what keeps the service ahead of a plain
 // receive-and-answer loop, which pays two calls for every request.
@@ -37,6 +42,7 @@ constexpr std::size_t kRequestRoom = 64;
 
 struct Options {
     std::string listen = "0.0.0.0:2000";
+    bool have_listen = false;
     std::string url;
     bool have_url = false;
     bool reuse_port = false;
@@ -60,6 +66,13 @@ bool parse_listen(const std::string& text, sockaddr_in& address) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(number));
     return inet_pton(AF_INET, host.c_str(), &address.sin_addr) == 1;
+}
+
+// True when updaters can fetch from url: "http://" in lower case, then a host.
+bool is_client_url(std::string_view url) {
+    const std::string_view before_note = url.substr(0, url.find(';'));
+    return before_note.starts_with(kUrlScheme) && before_note.size() > kUrlScheme.size() &&
+           before_note[kUrlScheme.size()] != '/';
 }
 
 bool is_request(const char* data, std::size_t length, int flags) {
@@ -145,7 +158,7 @@ int main(int argc, char** argv) {
             options.reuse_port = true;
         } else if ((arg == "--listen" || arg == "--url") && i + 1 < argc) {
             (arg == "--listen" ? options.listen : options.url) = argv[++i];
-            if (arg == "--url") options.have_url = true;
+            (arg == "--listen" ? options.have_listen : options.have_url) = true;
         } else {
             return usage("unknown or incomplete argument");
         }
@@ -155,9 +168,23 @@ int main(int argc, char** argv) {
     if (std::string_view(options.url).substr(0, options.url.find(';')).size() > kMaxUrl)
         return usage("updaters take no URL longer than 1,013 bytes");
 
+    if (!is_client_url(options.url))
+        return usage("updaters take only a URL that starts with a lower-case \"http://\" and "
+                     "a host");
+
     sockaddr_in address;
-    if (!parse_listen(options.listen, address))
-        return usage("--listen wants IPv4-ADDRESS:PORT");
+    if (!parse_listen(options.listen, address)) return usage("--listen wants IPv4-ADDRESS:PORT");
+
+    int sock = -1;
+    std::string why;
+    const HandedSocket handed = TakeHandedSocket(sock, why);
+    if (handed == HandedSocket::kUnusable) {
+        std::fprintf(stderr, "tlg-locator: %s\n", why.c_str());
+        return 1;
+    }
+    if (handed == HandedSocket::kHanded && (options.have_listen || options.reuse_port))
+        return usage("the socket unit sets the address and port sharing of a socket systemd "
+                     "hands over: drop --listen and --reuse-port");
 
     // Signals arrive through a descriptor, so the loop below never sleeps through one.
     sigset_t stop_signals;
@@ -167,8 +194,9 @@ int main(int argc, char** argv) {
     sigprocmask(SIG_BLOCK, &stop_signals, nullptr);
     int signals = signalfd(-1, &stop_signals, SFD_CLOEXEC);
 
-    int sock = signals < 0 ? -1 : open_socket(address, options.reuse_port);
-    if (sock < 0) {
+    if (handed == HandedSocket::kNone)
+        sock = signals < 0 ? -1 : open_socket(address, options.reuse_port);
+    if (sock < 0 || signals < 0) {
         std::fprintf(stderr, "tlg-locator: cannot listen on %s: %s\n", options.listen.c_str(),
                      std::strerror(errno));
         return 1;

@@ -1,12 +1,44 @@
 #include "kernel/run_time_library.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#ifndef TLG_LIBRARY_ARCHITECTURE
+#error "TLG_LIBRARY_ARCHITECTURE must name the multiarch folder (may be empty)"
+#endif
 
 namespace plat::kernel {
 
+const std::vector<std::string>& system_library_folders() {
+    static const std::vector<std::string> folders = [] {
+        std::vector<std::string> list;
+        const std::string architecture = TLG_LIBRARY_ARCHITECTURE;
+        if (!architecture.empty()) {
+            list.push_back("/usr/lib/" + architecture);
+            list.push_back("/lib/" + architecture);
+        }
+        for (const char* folder : {"/usr/lib64", "/lib64", "/usr/lib", "/lib"})
+            list.emplace_back(folder);
+        return list;
+    }();
+    return folders;
+}
+
 RunTimeLibrary::RunTimeLibrary(const char* soname)
-    : m_soname(soname), m_handle(dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {
-    if (!m_handle) m_failure = dlerror();
+    : RunTimeLibrary(soname, system_library_folders()) {}
+
+RunTimeLibrary::RunTimeLibrary(const char* soname, const std::vector<std::string>& folders)
+    : m_soname(soname) {
+    for (const std::string& folder : folders) {
+        std::string path = folder + "/" + m_soname;
+        if (access(path.c_str(), F_OK) != 0) continue;
+        // A path with a "/" is opened as it is: LD_LIBRARY_PATH plays no part.
+        m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!m_handle) m_failure = dlerror();
+        m_path = std::move(path);
+        return;
+    }
+    m_failure = m_soname + " is in none of the system's library folders";
 }
 
 void RunTimeLibrary::fail(std::string why) {

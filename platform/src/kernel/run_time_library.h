@@ -1,22 +1,34 @@
 // A shared library opened at run time rather than linked, as LoadLibrary and GetProcAddress
 // open one: the layer keeps large libraries (SDL2, libcurl) off every start this way. It stays
 // loaded for the rest of the process.
+//
+// The library is opened by its full path in the system's library folders, never by its bare
+// name: the loader would search LD_LIBRARY_PATH first, and an empty element there (the common
+// "LD_LIBRARY_PATH=$LD_LIBRARY_PATH:/x") means the current folder, which is the installation
+// folder that the update server fills.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace plat::kernel {
 
+// The folders the system's packages install shared libraries into, in the loader's order:
+// the multiarch folders of Debian and its derivatives, then lib64 and lib.
+const std::vector<std::string>& system_library_folders();
+
 class RunTimeLibrary {
 public:
+    // Opens soname from the first of the system's library folders that holds it.
     explicit RunTimeLibrary(const char* soname);
+    // Opens soname from the first of folders that holds it.
+    RunTimeLibrary(const char* soname, const std::vector<std::string>& folders);
     RunTimeLibrary(const RunTimeLibrary&) = delete;
     RunTimeLibrary& operator=(const RunTimeLibrary&) = delete;
 
     // Sets function to the library's function of that name; a missing one (or a library that
     // did not open) leaves it null and the library not loaded.
-    template <class Function>
-    void find(Function*& function, const char* name) {
+    template <class Function> void find(Function*& function, const char* name) {
         function = reinterpret_cast<Function*>(symbol(name));
     }
 
@@ -28,13 +40,16 @@ public:
     bool loaded() const { return m_failure.empty(); }
     // Why it is not: the loader's message, the first function missing, or the caller's reason.
     const std::string& failure() const { return m_failure; }
+    // The file the library was opened from; empty when it is in none of the folders.
+    const std::string& path() const { return m_path; }
 
 private:
     void* symbol(const char* name);
 
     const std::string m_soname;
-    void* const m_handle;
+    std::string m_path;
     std::string m_failure;
+    void* m_handle = nullptr;
 };
 
 } // namespace plat::kernel
