@@ -3,8 +3,10 @@
 #include "app/command_switches.h"
 #include "app/first_run.h"
 #include "app/language_choice.h"
+#include "app/proxy_switch.h"
 #include "app/single_instance_guard.h"
 #include "app/updater_dlg.h"
+#include "app/usage.h"
 #include "app/write_test.h"
 #include "catalog/message_catalog.h"
 #include "files/file_access.h"
@@ -51,12 +53,26 @@ ON_COMMAND(ID_HELP, CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
 BOOL CTovoLiteGuardUpdaterApp::InitInstance() {
+    const char* commandLine = m_lpCmdLine ? m_lpCmdLine : "";
+    // "--help", "--version" and an unknown option are answered and nothing else happens.
+    const CommandOption option = ReadCommandOption(commandLine);
+    if (option.request != CommandRequest::run) {
+        m_nExitCode = AnswerCommandOption(option);
+        return FALSE;
+    }
+
     // The language of every text, fixed before any window or thread exists.
     g_iLang = LanguageOfThisRun();
 
     InitCommonControls();
     CWinApp::InitInstance();
     AfxEnableControlContainer();
+
+    const CommandSwitches switches = ReadCommandSwitches(commandLine);
+    if (switches.bProxy) {
+        m_nExitCode = EditProxySettings() ? 0 : 1;
+        return FALSE;
+    }
 
     // One instance per program file. A claim that finds the name taken (two starts at the
     // same instant) ends like a second instance: two runs never update one folder at once.
@@ -66,7 +82,6 @@ BOOL CTovoLiteGuardUpdaterApp::InitInstance() {
     if (guard.IsRunning(name.c_str())) return FALSE;
     if (guard.Claim(name.c_str()) == static_cast<int>(ERROR_ALREADY_EXISTS)) return FALSE;
 
-    const CommandSwitches switches = ReadCommandSwitches(m_lpCmdLine ? m_lpCmdLine : "");
     if (switches.bStartup) g_bStartup = 1;
     const std::string modulePath = ModulePath();
     if (switches.bNoCopy)

@@ -84,6 +84,25 @@ protected:
         return WEXITSTATUS(status);
     }
 
+    // Runs the program with its stdout kept; its exit status (or -1) and what it printed.
+    int RunKeepingOutput(const fs::path& program, const std::vector<std::string>& arguments,
+                         std::string& printed) {
+        std::vector<std::string> argv{program.string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        tlg::test::ChildProcess child(argv, stderr_.string());
+        int status = 0;
+        const bool ended = child.Wait(20000, &status);
+        // Once the program ended its output is all there: the usage ends with its "See" line.
+        for (int lines = 0; lines < 40; ++lines) {
+            const std::string line = child.ReadLine(1000);
+            printed += line + "\n";
+            if (line.starts_with("See ")) break;
+        }
+        printed.erase(printed.find_last_not_of('\n') + 1);
+        if (!ended || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+
     ScratchFolder scratch_;
     const fs::path installed_ = scratch_.root() / "installed";
     const fs::path stderr_ = scratch_.root() / "stderr.txt";
@@ -128,6 +147,45 @@ TEST_F(ProgramTest, ASecondStartOfTheSameFileEndsSilently) {
     EXPECT_EQ(Run(program, {"/nocopy"}), 0);
     EXPECT_EQ(ReadText(stderr_), "");
     EXPECT_FALSE(fs::exists(installed_ / "TovoLiteGuard.cfg")) << "nothing was done";
+}
+
+// "--help" and "--version" print the usage and do nothing else; an option the program does not
+// know is refused with the usage on stderr and status 2. None of them installs, copies or asks.
+TEST_F(ProgramTest, OptionsWithADashAreAnsweredAndNothingElseHappens) {
+    const fs::path program = Place("tovoliteguardupdater.exe");
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* firstLineOut; // null: nothing on stdout
+        const char* firstLineErr;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: tovoliteguardupdater [/startup] [/proxy]", nullptr},
+        {{"-h", "/nocopy"}, 0, "Usage: tovoliteguardupdater [/startup] [/proxy]", nullptr},
+        {{"--version"}, 0, "tovoliteguardupdater 1.0.0", nullptr},
+        {{"/startup", "-V"}, 0, "tovoliteguardupdater 1.0.0", nullptr},
+        {{"--bogus"}, 2, nullptr, "tovoliteguardupdater: unknown option --bogus"},
+        {{"/nocopy", "-x"}, 2, nullptr, "tovoliteguardupdater: unknown option -x"},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.arguments[0];
+        fs::remove(stderr_);
+        std::string printed;
+        EXPECT_EQ(RunKeepingOutput(program, c.arguments, printed), c.status) << shown;
+        const std::string errors = ReadText(stderr_);
+        if (c.firstLineOut) {
+            EXPECT_EQ(printed.substr(0, printed.find('\n')), c.firstLineOut) << shown;
+            EXPECT_NE(printed.find("  -V, --version"), std::string::npos) << printed;
+            EXPECT_EQ(errors, "") << shown;
+        } else {
+            EXPECT_EQ(printed, "") << shown;
+            EXPECT_EQ(errors.substr(0, errors.find('\n')), c.firstLineErr) << shown;
+            EXPECT_NE(errors.find("Usage: tovoliteguardupdater"), std::string::npos) << errors;
+        }
+        EXPECT_TRUE(fs::is_empty(scratch_.work())) << shown;
+        EXPECT_EQ(fs::exists(installed_ / "TovoLiteGuard.cfg"), false) << shown;
+        EXPECT_EQ(fs::exists(installed_ / "tlgupd.exe"), false) << shown;
+        EXPECT_EQ(fs::exists(scratch_.work() / "TovoLiteGuard"), false) << shown;
+    }
 }
 
 } // namespace
