@@ -15,6 +15,7 @@
 #include "update/progress.h"
 #include "win32/crt.h"
 #include "win32/environment.h"
+#include "win32/message_box.h"
 
 #include <memory>
 
@@ -26,6 +27,9 @@ constexpr const char* kScannerEngine = "tnmaster.dll";
 constexpr const char* kProductFolder = "TovoLiteGuard";
 constexpr const char* kWorkingCopy = "tlgupd.exe";
 constexpr const char* kInstalledName = "tovoliteguardupdater.exe";
+constexpr int kErrorCaptionText = 7;
+constexpr int kCopyNotWrittenText = 42;
+constexpr int kExitError = 1;
 
 // A whole file as ReadWholeFile hands it out: its bytes and a zero byte behind them.
 struct WholeFile {
@@ -44,6 +48,19 @@ std::string ModulePath() {
     char path[kModulePathSize] = "";
     GetModuleFileNameA(nullptr, path, kModulePathSize);
     return path;
+}
+
+std::string CurrentFolder() {
+    char folder[kModulePathSize] = "";
+    return getcwd(folder, static_cast<int>(kModulePathSize)) ? folder : "";
+}
+
+// A copy that could not be written is shown as the program shows its other errors: a box in
+// a window, a line on standard error on a terminal and unattended.
+void ReportCopyNotWritten(const std::string& path) {
+    CString text;
+    text.Format(GetText(kCopyNotWrittenText), path.c_str());
+    MessageBoxA(nullptr, text, GetText(kErrorCaptionText), MB_OK | MB_ICONERROR);
 }
 
 } // namespace
@@ -103,7 +120,7 @@ void CTovoLiteGuardUpdaterApp::InstallOrCopy(const std::string& modulePath, bool
         CopyAndStartWorkingCopy(image.data.get(), image.size, CString(modulePath).MakeUpper(),
                                 startup);
     else
-        InstallIntoInstallFolder(image.data.get(), image.size);
+        InstallIntoInstallFolder(image.data.get(), image.size, modulePath);
 }
 
 // A writable start folder. One that is no scanner installation (and not already a folder
@@ -122,19 +139,42 @@ void CTovoLiteGuardUpdaterApp::CopyAndStartWorkingCopy(const char* image, int si
         }
     }
     if (!PathExists(kConfigName) && !AskProxyOnFirstRun()) return;
-    WriteWholeFile(kWorkingCopy, image, size);
+    // Only the copy just written is started: after a failed write (a full disk) the file of
+    // that name may be a copy an older version left behind.
+    if (!WriteWholeFile(kWorkingCopy, image, size)) {
+        std::string copy = CurrentFolder();
+        JoinPath(copy, kWorkingCopy);
+        ReportCopyNotWritten(copy);
+        m_nExitCode = kExitError;
+        return;
+    }
     RunProgram(kWorkingCopy, startup ? "/nocopy /startup" : "/nocopy", ".", 0);
 }
 
 // A start folder that cannot be written: the updater installs itself into the scanner's
 // installation folder and starts itself there, where the sequence begins again.
-void CTovoLiteGuardUpdaterApp::InstallIntoInstallFolder(const char* image, int size) {
+//
+// The installed updater is started only when it was written, and never when it is this very
+// program: a read-only installation folder would otherwise start one copy after another, each
+// failing to write and starting the next.
+void CTovoLiteGuardUpdaterApp::InstallIntoInstallFolder(const char* image, int size,
+                                                        const std::string& modulePath) {
     if (!PathExists(kConfigName) && !AskProxyOnFirstRun()) return;
-    std::string target;
-    GetInstallFolder(target);
-    _chdir(target.c_str());
+    std::string folder;
+    GetInstallFolder(folder);
+    const bool entered = _chdir(folder.c_str()) == 0;
+    std::string target = folder;
     JoinPath(target, kInstalledName);
-    WriteWholeFile(target.c_str(), image, size);
+    // The folder's own spelling, once there, tells whether the target is this program.
+    std::string spelled = entered ? CurrentFolder() : folder;
+    JoinPath(spelled, kInstalledName);
+    if (spelled == modulePath || !WriteWholeFile(target.c_str(), image, size)) {
+        ReportCopyNotWritten(spelled);
+        m_nExitCode = kExitError;
+        return;
+    }
+    // A folder the write made is where the installed updater runs.
+    if (!entered) _chdir(folder.c_str());
     RunProgram(target.c_str(), "", ".", 0);
 }
 

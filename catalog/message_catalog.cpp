@@ -43,8 +43,8 @@ const MessageCatalogRow MessageCatalog[] = {
       "The proxy server's port must be a number from 1 to 65535.", "", ""}},
     {41, {"Trwa ju\xBF inna aktualizacja folderu %s.", "Another update of %s is running.", "", ""}},
     {42,
-     {"Nie mo\xBFna zapisa\xE6 kopii roboczej programu %s.",
-      "Unable to write the program's working copy %s.", "", ""}},
+     {"Nie mo\xBFna zapisa\xE6 programu aktualizacji jako %s.",
+      "Unable to write the updater as %s.", "", ""}},
     {-1, {nullptr, nullptr, nullptr, nullptr}},
 };
 
