@@ -13,6 +13,7 @@
 #include "launcher/launcher.h"
 #include "settings/install_folder.h"
 #include "update/progress.h"
+#include "win32/console.h"
 #include "win32/crt.h"
 #include "win32/environment.h"
 #include "win32/message_box.h"
@@ -28,6 +29,7 @@ constexpr const char* kProductFolder = "TovoLiteGuard";
 constexpr const char* kWorkingCopy = "tlgupd.exe";
 constexpr const char* kInstalledName = "tovoliteguardupdater.exe";
 constexpr int kErrorCaptionText = 7;
+constexpr int kAnotherRunText = 41;
 constexpr int kCopyNotWrittenText = 42;
 constexpr int kExitError = 1;
 
@@ -53,6 +55,17 @@ std::string ModulePath() {
 std::string CurrentFolder() {
     char folder[kModulePathSize] = "";
     return getcwd(folder, static_cast<int>(kModulePathSize)) ? folder : "";
+}
+
+// A start that finds a run of the same program says so where a terminal or a log sees it;
+// no box: the running one is on the screen already.
+void SayAnotherRunIsGoing(const std::string& modulePath) {
+    const std::size_t lastSeparator = modulePath.rfind('\\');
+    CString text;
+    text.Format(GetText(kAnotherRunText), modulePath.substr(0, lastSeparator).c_str());
+    text += "\n";
+    WriteConsoleA(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(text.GetLength()),
+                  nullptr, nullptr);
 }
 
 // A copy that could not be written is shown as the program shows its other errors: a box in
@@ -95,9 +108,12 @@ BOOL CTovoLiteGuardUpdaterApp::InitInstance() {
     // same instant) ends like a second instance: two runs never update one folder at once.
     SingleInstanceGuard guard;
     guard.DetectOsClass();
-    const std::string name = guard.SystemName(MakeInstanceName(ModulePath().c_str()));
-    if (guard.IsRunning(name.c_str())) return FALSE;
-    if (guard.Claim(name.c_str()) == static_cast<int>(ERROR_ALREADY_EXISTS)) return FALSE;
+    const std::string name = guard.SystemName(ModulePath());
+    if (guard.IsRunning(name.c_str()) ||
+        guard.Claim(name.c_str()) == static_cast<int>(ERROR_ALREADY_EXISTS)) {
+        SayAnotherRunIsGoing(ModulePath());
+        return FALSE;
+    }
 
     if (switches.bStartup) g_bStartup = 1;
     const std::string modulePath = ModulePath();

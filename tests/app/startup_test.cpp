@@ -92,17 +92,18 @@ TEST(InstanceName, CapitalLettersOfTheModulePathAndUnderscores) {
         EXPECT_EQ(MakeInstanceName(c.path), c.name) << c.path;
 }
 
-TEST(SingleInstance, TheNameIsGlobalAndHeldUntilReleased) {
+// The name belongs to the program's folder; two starts of one file exclude each other.
+TEST(SingleInstance, TheNameIsTheFoldersAndHeldUntilReleased) {
+    const ScratchFolder scratch;
     SingleInstanceGuard first;
     first.DetectOsClass();
     EXPECT_EQ(first.iOsClass, 3); // the layer presents itself as NT 6.2
-    const std::string instance = MakeInstanceName(
-        ("Z:\\tmp\\probe" + std::to_string(::getpid()) + "\\tovoliteguardupdater.exe").c_str());
-    const std::string name = first.SystemName(instance);
-    EXPECT_EQ(name, "Global\\" + instance);
-    EXPECT_EQ(first.SystemName(std::string(2000, 'A')).size(), 1023u);
-    SingleInstanceGuard plain;
-    EXPECT_EQ(plain.SystemName(instance), instance);
+    const std::string folder = tlg::test::WindowsPath(scratch.work());
+    const std::string program = folder + "\\tovoliteguardupdater.exe";
+    const std::string name = first.SystemName(program);
+    EXPECT_EQ(name, "Folder\\" + folder + "\\" + MakeInstanceName(program.c_str()));
+    EXPECT_EQ(first.SystemName("Z:\\" + std::string(2000, 'A')).size(), 1023u);
+    EXPECT_NE(first.SystemName(folder + "\\tlgupd.exe"), name);
 
     EXPECT_EQ(first.IsRunning(name.c_str()), 0);
     EXPECT_EQ(first.Claim(name.c_str()), 0);
