@@ -30,8 +30,14 @@ void SingleInstanceGuard::DetectOsClass() {
     }
 }
 
-std::string SingleInstanceGuard::SystemName(const std::string& instanceName) const {
-    std::string name = iOsClass == 3 ? "Global\\" + instanceName : instanceName;
+// Not "Global\" on NT 5 and later: on this system every user's installation may have the same
+// Windows path, and a machine-wide name would let one user's run end every other user's, and
+// any user hold it. The folder's name is one of the user's own unless others may write it.
+std::string SingleInstanceGuard::SystemName(const std::string& modulePath) const {
+    const std::size_t lastSeparator = modulePath.rfind('\\');
+    const std::string folder =
+        lastSeparator == std::string::npos ? "." : modulePath.substr(0, lastSeparator);
+    std::string name = "Folder\\" + folder + "\\" + MakeInstanceName(modulePath.c_str());
     if (name.size() > kMaxSystemName) name.resize(kMaxSystemName);
     return name;
 }

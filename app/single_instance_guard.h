@@ -1,6 +1,9 @@
-// One running instance per program file. The instance name is made from the module path, so
-// the installed updater and its working copy "tlgupd.exe" never block each other, while two
-// starts of the same file do.
+// One running instance per program file and user. The instance name is made from the module
+// path, so the installed updater and its working copy "tlgupd.exe" never block each other,
+// while two starts of the same file do. The name belongs to the program's folder: a folder of
+// the user's own keeps it among the user's names, so another user (whose installation may
+// have the same Windows path) neither sees nor holds it; a machine-wide folder shares it with
+// those who may write the folder, and nobody else.
 #pragma once
 
 #include "win32/base.h"
@@ -23,9 +26,9 @@ public:
     // iOsClass from the system's version: 1 the Windows 95 family, 2 NT 3 or 4, 3 NT 5 and
     // later, else 0.
     void DetectOsClass();
-    // The name used with the system: with "Global\" in front on NT 5 and later (every user
-    // of the machine shares it), cut to 1023 bytes.
-    std::string SystemName(const std::string& instanceName) const;
+    // The name used with the system: "Folder\", the program's folder and "\" in front of the
+    // instance name, cut to 1023 bytes.
+    std::string SystemName(const std::string& modulePath) const;
     // 1 when a process holds the name (or this user may not look at it).
     int IsRunning(const char* name);
     // Creates the name and keeps its handle; ERROR_ALREADY_EXISTS (183) when another process

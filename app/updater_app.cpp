@@ -4,16 +4,20 @@
 #include "app/first_run.h"
 #include "app/folder_write_check.h"
 #include "app/language_choice.h"
+#include "app/proxy_switch.h"
 #include "app/single_instance_guard.h"
 #include "app/updater_dlg.h"
+#include "app/usage.h"
 #include "catalog/message_catalog.h"
 #include "files/file_access.h"
 #include "launcher/launcher.h"
 #include "settings/install_folder.h"
 #include "settings/settings.h"
 #include "update/progress.h"
+#include "win32/console.h"
 #include "win32/crt.h"
 #include "win32/environment.h"
+#include "win32/message_box.h"
 
 #include <memory>
 
@@ -24,6 +28,10 @@ constexpr const char* kScannerEngine = "tnmaster.dll";
 constexpr const char* kProductFolder = "TovoLiteGuard";
 constexpr const char* kWorkingCopy = "tlgupd.exe";
 constexpr const char* kInstalledName = "tovoliteguardupdater.exe";
+constexpr int kErrorCaptionText = 7;
+constexpr int kAnotherRunText = 41;
+constexpr int kCopyNotWrittenText = 42;
+constexpr int kExitError = 1;
 
 // A whole file as ReadWholeFile hands it out: its bytes and a zero byte behind them.
 struct WholeFile {
@@ -44,6 +52,30 @@ std::string ModulePath() {
     return path;
 }
 
+std::string CurrentFolder() {
+    char folder[kModulePathSize] = "";
+    return getcwd(folder, static_cast<int>(kModulePathSize)) ? folder : "";
+}
+
+// A start that finds a run of the same program says so where a terminal or a log sees it;
+// no box: the running one is on the screen already.
+void SayAnotherRunIsGoing(const std::string& modulePath) {
+    const std::size_t lastSeparator = modulePath.rfind('\\');
+    CString text;
+    text.Format(GetText(kAnotherRunText), modulePath.substr(0, lastSeparator).c_str());
+    text += "\n";
+    WriteConsoleA(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(text.GetLength()),
+                  nullptr, nullptr);
+}
+
+// A copy that could not be written is shown as the program shows its other errors: a box in
+// a window, a line on standard error on a terminal and unattended.
+void ReportCopyNotWritten(const std::string& path) {
+    CString text;
+    text.Format(GetText(kCopyNotWrittenText), path.c_str());
+    MessageBoxA(nullptr, text, GetText(kErrorCaptionText), MB_OK | MB_ICONERROR);
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CTovoLiteGuardUpdaterApp, CWinApp)
@@ -51,6 +83,14 @@ ON_COMMAND(ID_HELP, CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
 BOOL CTovoLiteGuardUpdaterApp::InitInstance() {
+    const char* commandLine = m_lpCmdLine ? m_lpCmdLine : "";
+    // "--help", "--version" and an unknown option are answered and nothing else happens.
+    const CommandOption option = ReadCommandOption(commandLine);
+    if (option.request != CommandRequest::run) {
+        m_nExitCode = AnswerCommandOption(option);
+        return FALSE;
+    }
+
     // The language of every text, fixed before any window or thread exists.
     g_iLang = LanguageOfThisRun();
 
@@ -58,15 +98,23 @@ BOOL CTovoLiteGuardUpdaterApp::InitInstance() {
     CWinApp::InitInstance();
     AfxEnableControlContainer();
 
+    const CommandSwitches switches = ReadCommandSwitches(commandLine);
+    if (switches.bProxy) {
+        m_nExitCode = EditProxySettings() ? 0 : 1;
+        return FALSE;
+    }
+
     // One instance per program file. A claim that finds the name taken (two starts at the
     // same instant) ends like a second instance: two runs never update one folder at once.
     SingleInstanceGuard guard;
     guard.DetectOsClass();
-    const std::string name = guard.SystemName(MakeInstanceName(ModulePath().c_str()));
-    if (guard.IsRunning(name.c_str())) return FALSE;
-    if (guard.Claim(name.c_str()) == static_cast<int>(ERROR_ALREADY_EXISTS)) return FALSE;
+    const std::string name = guard.SystemName(ModulePath());
+    if (guard.IsRunning(name.c_str()) ||
+        guard.Claim(name.c_str()) == static_cast<int>(ERROR_ALREADY_EXISTS)) {
+        SayAnotherRunIsGoing(ModulePath());
+        return FALSE;
+    }
 
-    const CommandSwitches switches = ReadCommandSwitches(m_lpCmdLine ? m_lpCmdLine : "");
     if (switches.bStartup) g_bStartup = 1;
     const std::string modulePath = ModulePath();
     if (switches.bNoCopy)
@@ -88,7 +136,7 @@ void CTovoLiteGuardUpdaterApp::InstallOrCopy(const std::string& modulePath, bool
         CopyAndStartWorkingCopy(image.data.get(), image.size, CString(modulePath).MakeUpper(),
                                 startup);
     else
-        InstallIntoInstallFolder(image.data.get(), image.size);
+        InstallIntoInstallFolder(image.data.get(), image.size, modulePath);
 }
 
 // A writable start folder. One that is no scanner installation (and not already a folder
@@ -107,19 +155,42 @@ void CTovoLiteGuardUpdaterApp::CopyAndStartWorkingCopy(const char* image, int si
         }
     }
     if (!PathExists(kConfigFileName) && !AskProxyOnFirstRun()) return;
-    WriteWholeFile(kWorkingCopy, image, size);
+    // Only the copy just written is started: after a failed write (a full disk) the file of
+    // that name may be a copy an older version left behind.
+    if (!WriteWholeFile(kWorkingCopy, image, size)) {
+        std::string copy = CurrentFolder();
+        JoinPath(copy, kWorkingCopy);
+        ReportCopyNotWritten(copy);
+        m_nExitCode = kExitError;
+        return;
+    }
     RunProgram(kWorkingCopy, startup ? "/nocopy /startup" : "/nocopy", ".", 0);
 }
 
 // A start folder that cannot be written: the updater installs itself into the scanner's
 // installation folder and starts itself there, where the sequence begins again.
-void CTovoLiteGuardUpdaterApp::InstallIntoInstallFolder(const char* image, int size) {
+//
+// The installed updater is started only when it was written, and never when it is this very
+// program: a read-only installation folder would otherwise start one copy after another, each
+// failing to write and starting the next.
+void CTovoLiteGuardUpdaterApp::InstallIntoInstallFolder(const char* image, int size,
+                                                        const std::string& modulePath) {
     if (!PathExists(kConfigFileName) && !AskProxyOnFirstRun()) return;
-    std::string target;
-    GetInstallFolder(target);
-    _chdir(target.c_str());
+    std::string folder;
+    GetInstallFolder(folder);
+    const bool entered = _chdir(folder.c_str()) == 0;
+    std::string target = folder;
     JoinPath(target, kInstalledName);
-    WriteWholeFile(target.c_str(), image, size);
+    // The folder's own spelling, once there, tells whether the target is this program.
+    std::string spelled = entered ? CurrentFolder() : folder;
+    JoinPath(spelled, kInstalledName);
+    if (spelled == modulePath || !WriteWholeFile(target.c_str(), image, size)) {
+        ReportCopyNotWritten(spelled);
+        m_nExitCode = kExitError;
+        return;
+    }
+    // A folder the write made is where the installed updater runs.
+    if (!entered) _chdir(folder.c_str());
     RunProgram(target.c_str(), "", ".", 0);
 }
 

@@ -16,11 +16,12 @@ public:
     BOOL InitInstance() override;
 
 private:
-    // Steps of the sequence; each ends the sequence (the caller returns FALSE after it).
+    // Steps of the sequence; each ends the sequence (the caller returns FALSE after it). A copy
+    // that could not be written is reported and sets the exit status 1.
     void InstallOrCopy(const std::string& modulePath, bool startup);
     void CopyAndStartWorkingCopy(const char* image, int size, const CString& upperPath,
                                  bool startup);
-    void InstallIntoInstallFolder(const char* image, int size);
+    void InstallIntoInstallFolder(const char* image, int size, const std::string& modulePath);
     void RunUpdateHere(const std::string& modulePath);
 
     DECLARE_MESSAGE_MAP()

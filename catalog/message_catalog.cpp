@@ -38,6 +38,13 @@ const MessageCatalogRow MessageCatalog[] = {
     {14, {"Folder instalacyjny TovoLiteGuard", "TovoLiteGuard installation folder", "", ""}},
     {15, {"Post\xEAp aktualizacji", "Update progress", "", ""}},
     {16, {"Pobieranie bibliotek systemowych...", "Downloading system libraries...", "", ""}},
+    {40,
+     {"Port serwera proxy musi by\xE6 liczb\xB9 od 1 do 65535.",
+      "The proxy server's port must be a number from 1 to 65535.", "", ""}},
+    {41, {"Trwa ju\xBF inna aktualizacja folderu %s.", "Another update of %s is running.", "", ""}},
+    {42,
+     {"Nie mo\xBFna zapisa\xE6 programu aktualizacji jako %s.",
+      "Unable to write the updater as %s.", "", ""}},
     {-1, {nullptr, nullptr, nullptr, nullptr}},
 };
 

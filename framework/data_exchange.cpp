@@ -63,7 +63,10 @@ void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
         ::GetWindowTextA(control, text, sizeof(text)); // the first 63 characters
         UINT scanned = 0;
         if (!scan_unsigned(text, scanned)) {
-            ::MessageBoxA(pDX->m_pDlgWnd->m_hWnd, "Please enter a positive integer.", "",
+            // The box carries the dialog's caption, so it reads as the dialog's own.
+            char caption[256] = "";
+            ::GetWindowTextA(pDX->m_pDlgWnd->m_hWnd, caption, sizeof(caption));
+            ::MessageBoxA(pDX->m_pDlgWnd->m_hWnd, "Please enter a positive integer.", caption,
                           MB_OK | MB_ICONEXCLAMATION);
             pDX->Fail();
             return;

@@ -1,6 +1,13 @@
 #include "settings/dlg_web_settings.h"
 
+#include "catalog/message_catalog.h"
 #include "res/resource_ids.h"
+
+namespace {
+constexpr UINT kLowestPort = 1;
+constexpr UINT kHighestPort = 65535;
+constexpr int kPortOutOfRangeText = 40;
+} // namespace
 
 // The skinned base has no run-time class of its own: the type chain goes on with CDialog.
 IMPLEMENT_DYNAMIC(CDlgWebSettings, CDialog)
@@ -32,5 +39,20 @@ BOOL CDlgWebSettings::OnInitDialog() {
 
 void CDlgWebSettings::OnNext() {
     if (!UpdateData(TRUE)) return;
+    // A proxy on port 0 or above 65535 can never be reached: every later run would fail. The
+    // port counts only with an address; without one no proxy is stored.
+    if (!m_strAddress.IsEmpty() && (m_nPort < kLowestPort || m_nPort > kHighestPort)) {
+        RefusePort();
+        return;
+    }
     CDialog::OnOK();
+}
+
+void CDlgWebSettings::RefusePort() {
+    CString caption;
+    GetWindowText(caption);
+    MessageBox(GetText(kPortOutOfRangeText), caption, MB_OK | MB_ICONEXCLAMATION);
+    CWnd* port = GetDlgItem(IDC_PORT);
+    port->SetFocus();
+    port->SendMessage(EM_SETSEL, 0, -1);
 }

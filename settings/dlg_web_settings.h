@@ -1,6 +1,7 @@
-// CDlgWebSettings: the proxy settings dialog of a first run. It only collects the proxy's
-// address, port, user name and password; its caller decides what goes into the configuration
-// file. Its texts stand in its template and are Polish only.
+// CDlgWebSettings: the proxy settings dialog of a first run and of "--proxy". It only collects the
+// proxy's address, port, user name and password; its caller decides what goes into the
+// configuration file. Its texts stand in its template and are Polish only; its one message of its
+// own (a port out of range) comes from the catalog.
 #pragma once
 
 #include "frames/static_frame_like_web.h"
@@ -27,8 +28,12 @@ protected:
     BOOL OnInitDialog() override;
 
     // "Dalej >" and Enter: ends with IDOK once every field was taken; a port that is no
-    // number keeps the dialog open.
+    // number, or with an address a port outside 1 to 65535, keeps the dialog open.
     afx_msg void OnNext();
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // Says why the port cannot be taken and puts the focus back into its whole text.
+    void RefusePort();
 };

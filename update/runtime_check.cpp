@@ -1,10 +1,10 @@
 #include "update/runtime_check.h"
 
-#include "launcher/launcher.h"
 #include "catalog/message_catalog.h"
+#include "files/file_access.h"
+#include "launcher/launcher.h"
 #include "settings/install_folder.h"
 #include "settings/settings.h"
-#include "files/file_access.h"
 #include "update/build_setting_list.h"
 #include "update/progress.h"
 #include "update/proxy_copy.h"
@@ -137,6 +137,10 @@ int CheckRuntimeLibraries() {
 }
 
 int InstallRuntimeLibraries() {
+    // Without a pinned digest no installer could ever be started: 2.6 MB fetched on every run
+    // of every client only to be thrown away. Nothing is fetched, and the marker stays unset,
+    // so a build that pins a digest installs on its first run.
+    if (GetRuntimeInstallerSettings().pinnedSha256.empty()) return 1;
     TransferRequest request;
     Settings settings;
     settings.Load();

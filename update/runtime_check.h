@@ -23,7 +23,8 @@ void SetRuntimeInstallerSettings(const RuntimeInstallerSettings& settings);
 // or later; else 0.
 int CheckRuntimeLibraries();
 
-// Downloads "vcredist_x86.exe"; when more than 2,000,000 bytes arrive and their digest is
+// Without a pinned digest, does nothing (no installer could be started). Otherwise downloads
+// "vcredist_x86.exe"; when more than 2,000,000 bytes arrive and their digest is
 // pinned, writes the file and, once it is written whole, runs it (waiting as RunProgram does);
 // the registry marker is set only when the start succeeded. 0 when the download buffer cannot
 // be had, else 1, whatever was installed.

@@ -4,6 +4,7 @@
 #include "app/first_run.h"
 #include "app/folder_write_check.h"
 #include "app/language_choice.h"
+#include "app/proxy_switch.h"
 #include "app/single_instance_guard.h"
 #include "res/resource_ids.h"
 #include "support/permission_rules.h"
@@ -91,17 +92,18 @@ TEST(InstanceName, CapitalLettersOfTheModulePathAndUnderscores) {
         EXPECT_EQ(MakeInstanceName(c.path), c.name) << c.path;
 }
 
-TEST(SingleInstance, TheNameIsGlobalAndHeldUntilReleased) {
+// The name belongs to the program's folder; two starts of one file exclude each other.
+TEST(SingleInstance, TheNameIsTheFoldersAndHeldUntilReleased) {
+    const ScratchFolder scratch;
     SingleInstanceGuard first;
     first.DetectOsClass();
     EXPECT_EQ(first.iOsClass, 3); // the layer presents itself as NT 6.2
-    const std::string instance = MakeInstanceName(
-        ("Z:\\tmp\\probe" + std::to_string(::getpid()) + "\\tovoliteguardupdater.exe").c_str());
-    const std::string name = first.SystemName(instance);
-    EXPECT_EQ(name, "Global\\" + instance);
-    EXPECT_EQ(first.SystemName(std::string(2000, 'A')).size(), 1023u);
-    SingleInstanceGuard plain;
-    EXPECT_EQ(plain.SystemName(instance), instance);
+    const std::string folder = tlg::test::WindowsPath(scratch.work());
+    const std::string program = folder + "\\tovoliteguardupdater.exe";
+    const std::string name = first.SystemName(program);
+    EXPECT_EQ(name, "Folder\\" + folder + "\\" + MakeInstanceName(program.c_str()));
+    EXPECT_EQ(first.SystemName("Z:\\" + std::string(2000, 'A')).size(), 1023u);
+    EXPECT_NE(first.SystemName(folder + "\\tlgupd.exe"), name);
 
     EXPECT_EQ(first.IsRunning(name.c_str()), 0);
     EXPECT_EQ(first.Claim(name.c_str()), 0);
@@ -127,16 +129,51 @@ TEST(SingleInstance, TheNameIsGlobalAndHeldUntilReleased) {
 TEST(CommandSwitches, FoundAnywhereWithoutRegardToCase) {
     const struct {
         const char* line;
-        bool noCopy, startup;
+        bool noCopy, startup, proxy;
     } cases[] = {
-        {"", false, false},          {"/nocopy", true, false},
-        {"/STARTUP", false, true},   {"/NoCopy /StartUp", true, true},
-        {"x/startupx", false, true}, {"-nocopy /start", false, false},
+        {"", false, false, false},
+        {"/nocopy", true, false, false},
+        {"/STARTUP", false, true, false},
+        {"/NoCopy /StartUp", true, true, false},
+        {"x/startupx", false, true, false},
+        {"-nocopy /start", false, false, false},
+        {"/PROXY", false, false, true},
+        {"--Proxy", false, false, true},
+        {"/startup x/proxyx", false, true, true},
     };
     for (const auto& c : cases) {
         const CommandSwitches switches = ReadCommandSwitches(c.line);
         EXPECT_EQ(switches.bNoCopy, c.noCopy) << c.line;
         EXPECT_EQ(switches.bStartup, c.startup) << c.line;
+        EXPECT_EQ(switches.bProxy, c.proxy) << c.line;
+    }
+}
+
+TEST(CommandOption, TheFirstWordWithADashDecides) {
+    const struct {
+        const char* line;
+        CommandRequest request;
+        const char* word;
+    } cases[] = {
+        {"", CommandRequest::run, ""},
+        {"/nocopy /startup", CommandRequest::run, ""},
+        {"--proxy", CommandRequest::run, ""},
+        {"--PROXY /startup", CommandRequest::run, ""},
+        {"-h", CommandRequest::help, "-h"},
+        {"/startup --help", CommandRequest::help, "--help"},
+        {"-V", CommandRequest::version, "-V"},
+        {"--version -x", CommandRequest::version, "--version"},
+        {"-v", CommandRequest::refused, "-v"}, // options are case-sensitive
+        {"--HELP", CommandRequest::refused, "--HELP"},
+        {"--proxy=x", CommandRequest::refused, "--proxy=x"},
+        {"/nocopy -", CommandRequest::refused, "-"},
+        {"\"-x y\" --help", CommandRequest::refused, "-x y"},
+        {"\"/x -h\"", CommandRequest::run, ""}, // a quoted word holding a dash
+    };
+    for (const auto& c : cases) {
+        const CommandOption option = ReadCommandOption(c.line);
+        EXPECT_EQ(option.request, c.request) << c.line;
+        EXPECT_EQ(option.word, c.word) << c.line;
     }
 }
 
@@ -183,6 +220,11 @@ protected:
         g_dialogInput = input;
         ::SetTimer(nullptr, 0, 10, DriveDialog);
         return AskProxyOnFirstRun();
+    }
+    static bool EditWithDialog(void (*input)(HWND)) {
+        g_dialogInput = input;
+        ::SetTimer(nullptr, 0, 10, DriveDialog);
+        return EditProxySettings();
     }
 
     ScratchFolder scratch_;
@@ -243,6 +285,50 @@ TEST_F(FirstRun, YesThenCancelWritesNothing) {
               }),
               0);
     EXPECT_FALSE(fs::exists("TovoLiteGuard.cfg"));
+}
+
+// "/proxy": the dialog shows the stored proxy, and what is confirmed replaces it; an emptied
+// address turns the proxy off; Cancel keeps it.
+TEST_F(FirstRun, TheProxySwitchEditsTheStoredValues) {
+    const char* stored = "iAction1=3\r\nbUseProxy=1\r\nProxyAdres=old.example\r\nProxyPort=8080\r\n"
+                         "ProxyUser=jan\r\nProxyPass=stare\r\n";
+    const struct {
+        void (*input)(HWND);
+        std::vector<std::string> lines;
+    } cases[] = {
+        {[](HWND d) {
+             char text[64] = "";
+             ::GetDlgItemTextA(d, IDC_ADDRESS, text, sizeof text);
+             EXPECT_STREQ(text, "old.example");
+             ::GetDlgItemTextA(d, IDC_PORT, text, sizeof text);
+             EXPECT_STREQ(text, "8080");
+             ::GetDlgItemTextA(d, IDC_PASSWORD, text, sizeof text);
+             EXPECT_STREQ(text, "stare");
+             ::SetDlgItemTextA(d, IDC_ADDRESS, "new.example");
+             ::SetDlgItemTextA(d, IDC_PORT, "3128");
+             plat::user::input::press(d, VK_RETURN);
+         },
+         {"ProxyAdres=new.example\r\n", "ProxyPort=3128\r\n", "ProxyUser=jan\r\n", "bUseProxy=1",
+          "iAction1=3\r\n"}},
+        {[](HWND d) {
+             ::SetDlgItemTextA(d, IDC_ADDRESS, "");
+             plat::user::input::press(d, VK_RETURN);
+         },
+         {"ProxyAdres=\r\n", "bUseProxy=0"}},
+        {[](HWND d) {
+             ::SetDlgItemTextA(d, IDC_ADDRESS, "other.example");
+             plat::user::input::press(d, VK_ESCAPE);
+         },
+         {"ProxyAdres=old.example\r\n", "ProxyPort=8080\r\n", "bUseProxy=1"}},
+    };
+    for (const auto& c : cases) {
+        std::ofstream("TovoLiteGuard.cfg", std::ios::binary | std::ios::trunc) << stored;
+        EXPECT_TRUE(EditWithDialog(c.input));
+        const std::string config = ReadText("TovoLiteGuard.cfg");
+        for (const std::string& line : c.lines)
+            EXPECT_NE(config.find(line), std::string::npos) << line << " in " << config;
+    }
+    EXPECT_TRUE(plat::ui::message_box_calls().empty()) << "no question is asked";
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST_F(MessageCatalogTest, UnknownNumbersGiveNone) {
 }
 
 TEST_F(MessageCatalogTest, EveryNumberTheProgramAsksForHasATextInBothLanguages) {
-    for (int number : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16}) {
+    for (int number : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 40, 41, 42}) {
         for (unsigned language : {0u, 1u}) {
             const char* text = LookupText(language, number);
             ASSERT_NE(text, nullptr) << number;
@@ -64,7 +64,7 @@ TEST(MessageCatalogTable, RowsAscendAndEndWithMinusOne) {
         EXPECT_GT(row->iNumber, previous);
         previous = row->iNumber;
     }
-    EXPECT_EQ(previous, 16);
+    EXPECT_EQ(previous, 42);
 }
 
 } // namespace

@@ -195,7 +195,10 @@ TEST_F(FaultTest, FullDiskCutsNoFileReportsOnceAndTheNextRunCompletes) {
     EXPECT_EQ(ReadFile(m_install + "/e.txt"), "small enough");
     EXPECT_FALSE(HasTemporaryFiles(m_install));
 
-    ASSERT_EQ(ResizeSmallDisk(disk, programs + 4 * room), "");
+    // Room for a new working copy beside the old one until it replaces it: only a copy that
+    // was written is started.
+    const long long newCopy = static_cast<long long>(fs::file_size(ShippedUpdater()));
+    ASSERT_EQ(ResizeSmallDisk(disk, programs + newCopy + 4 * room), "");
     auto next = RunInstalled();
     EXPECT_EQ(WorkingCopyStatus(*next), 0) << Output();
     EXPECT_TRUE(HoldsRelease(m_install));

@@ -103,7 +103,7 @@ TEST_F(UpdaterTest, FromAReadOnlyFolderItInstallsIntoTheRegistrysFolderAndRunsTh
 }
 
 // While a working copy runs (its downloads paced to last a few seconds): the same file
-// started again ends at once and silently; the installed updater is another file and runs.
+// started again says so and ends at once; the installed updater is another file and runs.
 class RunningCopyTest : public UpdaterTest {
 protected:
     void SetUp() override {
@@ -138,13 +138,13 @@ protected:
     pid_t m_copy = 0;
 };
 
-TEST_F(RunningCopyTest, SecondStartOfTheSameFileEndsSilently) {
+TEST_F(RunningCopyTest, SecondStartOfTheSameFileSaysSoAndEnds) {
     auto second = Start(m_install + "/tlgupd.exe", m_install, {"/nocopy"});
     ASSERT_TRUE(second->WaitAll(5000));
     ASSERT_EQ(second->Ended().size(), 1u);
     EXPECT_EQ(second->Ended()[0].exitStatus, 0);
     EXPECT_EQ(kill(m_copy, 0), 0) << "the first working copy ended before the second start";
-    EXPECT_EQ(Output(), "");
+    EXPECT_EQ(Output(), "Another update of " + WindowsPath(m_install) + " is running.\n");
     ExpectFirstRunCompletes();
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <set>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -202,6 +204,71 @@ TEST(NamedMutex, AnotherUsersLocksNeverMakeTheCallsWait) {
     CloseHandle(mine);
     ::unlink(plat::kernel::mutex_file_path(kept).c_str());
     ::unlink(plat::kernel::mutex_file_path(shared).c_str());
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// A folder's names. In a folder only its owner may write, the lock file is the user's own and
+// the folder holds none; in a folder its group may write too, the folder holds it, and only
+// those who may write the folder can open it. Either file goes with its last holder.
+TEST(NamedMutex, AFoldersNamesCanBeHeldOnlyByThoseWhoMayWriteIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    char made[] = "/tmp/tlg-folder-XXXXXX";
+    ASSERT_NE(::mkdtemp(made), nullptr);
+    const std::string folder = made;
+    std::string windows = "Z:" + folder;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    const std::string name = "Folder\\" + windows + "\\TOVOLITEGUARD:X";
+    constexpr gid_t kWriters = 4242; // a group the other user is not in
+
+    const struct {
+        mode_t mode;
+        bool inFolder;
+    } cases[] = {{0700, false}, {0755, false}, {0770, true}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(::chown(folder.c_str(), 0, kWriters), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        const std::string path = plat::kernel::mutex_file_path(name);
+        EXPECT_EQ(path.rfind(folder + "/.tlg-lock-", 0) == 0, c.inFolder) << path;
+
+        HANDLE first = CreateMutexA(nullptr, FALSE, name.c_str());
+        ASSERT_NE(first, nullptr) << c.mode;
+        EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+        HANDLE second = CreateMutexA(nullptr, FALSE, name.c_str());
+        EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        if (c.inFolder) {
+            EXPECT_EQ(info.st_mode & 07777, 0660u);
+            EXPECT_EQ(info.st_gid, kWriters);
+        } else {
+            EXPECT_EQ(info.st_mode & 07777, 0600u);
+        }
+        // Another user can neither open the lock file nor meet the name.
+        EXPECT_EQ(RunWithin(std::chrono::seconds(5),
+                            [&] {
+                                ::unsetenv("XDG_RUNTIME_DIR");
+                                if (::setgroups(0, nullptr) != 0 ||
+                                    ::setresgid(65534, 65534, 65534) != 0 ||
+                                    ::setresuid(65534, 65534, 65534) != 0)
+                                    return 1;
+                                if (::open(path.c_str(), O_RDONLY) >= 0 || errno != EACCES)
+                                    return 2;
+                                if (OpenMutexA(MUTEX_ALL_ACCESS, FALSE, name.c_str())) return 3;
+                                return 0;
+                            }),
+                  0)
+            << c.mode;
+        CloseHandle(first);
+        EXPECT_TRUE(Exists(path)) << "still held";
+        CloseHandle(second);
+        EXPECT_FALSE(Exists(path)) << "lock files do not pile up: " << path;
+        EXPECT_EQ(OpenMutexA(MUTEX_ALL_ACCESS, FALSE, name.c_str()), nullptr);
+    }
+    ::rmdir(folder.c_str());
 }
 
 TEST(NamedMutex, NamesMapToDistinctSafeFileNames) {

@@ -1,6 +1,7 @@
 // The proxy settings dialog on the headless display: the fields it shows, how it takes them
 // ("Dalej >" and Enter, the port as an unsigned number, a refused port), Escape and the close
 // box, and a picture of it with typed values.
+#include "catalog/message_catalog.h"
 #include "res/resource_ids.h"
 #include "settings/dlg_web_settings.h"
 #include "support/window_picture.h"
@@ -111,6 +112,57 @@ TEST_F(WebSettingsDialog, ThePortReadsAsAnUnsignedNumberWithoutARangeCheck) {
     EXPECT_TRUE(plat::ui::message_box_calls().empty());
 }
 
+// With an address, a port outside 1 to 65535 can never work: the dialog says so in the user's
+// language, under its own caption, and stays open with the port selected until it can.
+TEST_F(WebSettingsDialog, WithAnAddressAPortOutOfRangeIsRefused) {
+    const struct {
+        int language;
+        const char* address;
+        const char* typed;
+        bool refused;
+    } cases[] = {
+        {1, "proxy.example", "0", true},  {0, "proxy.example", "65536", true},
+        {1, "proxy.example", "-1", true}, {1, "proxy.example", "99999", true},
+        {1, "proxy.example", "1", false}, {1, "proxy.example", "65535", false},
+        {1, "", "99999", false}, // no address: no proxy, the port does not count
+    };
+    for (const auto& c : cases) {
+        g_iLang = c.language;
+        plat::ui::clear_message_box_calls();
+        ScriptedWebSettings dialog;
+        dialog.steps = {[&](ScriptedWebSettings& d) {
+                            d.type(IDC_ADDRESS, c.address);
+                            d.type(IDC_PORT, c.typed);
+                            input::press(d.m_hWnd, VK_RETURN);
+                        },
+                        [&](ScriptedWebSettings& d) {
+                            const auto calls = plat::ui::message_box_calls();
+                            ASSERT_EQ(calls.size(), 1u) << c.typed;
+                            EXPECT_EQ(calls[0].text, GetText(40));
+                            EXPECT_EQ(calls[0].caption, "TovoLiteGuard");
+                            EXPECT_EQ(calls[0].owner, d.m_hWnd);
+                            EXPECT_EQ(::GetFocus(), d.item(IDC_PORT));
+                            DWORD start = 99, end = 99;
+                            ::SendMessageA(d.item(IDC_PORT), EM_GETSEL,
+                                           reinterpret_cast<WPARAM>(&start),
+                                           reinterpret_cast<LPARAM>(&end));
+                            EXPECT_EQ(start, 0u);
+                            EXPECT_EQ(end, std::string(c.typed).size());
+                            d.type(IDC_PORT, "3128");
+                            input::press(d.m_hWnd, VK_RETURN);
+                        }};
+        if (!c.refused) dialog.steps.pop_back();
+        EXPECT_EQ(dialog.DoModal(), IDOK) << c.typed;
+        EXPECT_EQ(plat::ui::message_box_calls().empty(), !c.refused) << c.typed;
+        if (c.refused) {
+            EXPECT_EQ(dialog.m_nPort, 3128u) << c.typed;
+        }
+    }
+    g_iLang = 0;
+    EXPECT_STREQ(LookupText(0, 40), "Port serwera proxy musi by\xE6 liczb\xB9 od 1 do 65535.");
+    EXPECT_STREQ(LookupText(1, 40), "The proxy server's port must be a number from 1 to 65535.");
+}
+
 // A port field that does not start with a number keeps the dialog open, with the focus back
 // in the field and its whole text selected, until it holds one. (Input is queued: each step
 // sees what the previous one typed.)
@@ -127,6 +179,7 @@ TEST_F(WebSettingsDialog, APortThatIsNoNumberIsRefusedUntilItIsOne) {
             const auto calls = plat::ui::message_box_calls();
             ASSERT_EQ(calls.size(), messages) << typed;
             EXPECT_EQ(calls.back().text, "Please enter a positive integer.");
+            EXPECT_EQ(calls.back().caption, "TovoLiteGuard") << "the dialog's caption";
             EXPECT_EQ(calls.back().owner, d.m_hWnd);
             EXPECT_TRUE(::IsWindowVisible(d.m_hWnd));
             EXPECT_EQ(::GetFocus(), d.item(IDC_PORT));

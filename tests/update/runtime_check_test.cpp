@@ -136,6 +136,22 @@ TEST_F(RuntimeCheckTest, InstallsOnlyAPinnedInstallerOfMoreThan2000000Bytes) {
     EXPECT_EQ(CheckRuntimeLibraries(), 1) << "the marker skips the search from now on";
 }
 
+// With no installer digest pinned (the default build) nothing could be started, so nothing is
+// fetched: the run-time host sees no request, and the marker stays unset for a later build.
+TEST_F(RuntimeCheckTest, WithoutAPinnedDigestNothingIsFetched) {
+    const fs::path www = scratch_.root() / "www";
+    WriteText(www / "download" / "windows" / "vcredist_x86.exe", std::string(2000001, 'x'));
+    tlg::test::NginxServer nginx("127.0.0.158", www.string());
+    SetRuntimeInstallerSettings({nginx.HostPort(), {}});
+    g_UpdateProgress.strStatus.Set("before");
+
+    EXPECT_EQ(InstallRuntimeLibraries(), 1);
+    EXPECT_TRUE(nginx.RequestedPaths().empty());
+    EXPECT_FALSE(fs::exists("vcredist_x86.exe"));
+    EXPECT_EQ(Marker(), "no");
+    EXPECT_EQ(g_UpdateProgress.strStatus.Get(), "before") << "no download is announced";
+}
+
 // What is started is the installer just written, never a file that lay there before, and the
 // marker says that an installer was started, not merely that one was fetched.
 TEST_F(RuntimeCheckTest, StartsOnlyTheInstallerJustWrittenAndRecordsOnlyAStart) {

@@ -219,9 +219,10 @@ TEST_F(UpdateRunTest, AProgramBodyShorterThan1000BytesIsNeverTheFile) {
 }
 
 TEST_F(UpdateRunTest, EndsQuietlyOrWithOneMessageWhenThereIsNoManifestToWorkThrough) {
-    // The run-time check would ask this server if it ran.
+    // The run-time check would ask this server if it ran (with a digest pinned: without one
+    // there is nothing to fetch).
     ScriptedHttpServer runtime("127.0.0.47", Script{});
-    SetRuntimeInstallerSettings({runtime.HostPort(), {}});
+    SetRuntimeInstallerSettings({runtime.HostPort(), {std::string(64, '0')}});
     WriteRegistryString(HKEY_CURRENT_USER, "Software\\TovoNet\\TovoLiteGuard", "VCREDIST", "no");
     ::setenv("SystemRoot", "C:\\nowhere", 1);
     WriteText("keep.dll", "keep");

@@ -4,6 +4,10 @@
 // to it, and vanishes with the last handle, also when a holder is killed. It has no owner:
 // waiting on it is not supported (WaitForSingleObject fails). "Global\" names are shared by
 // every user of the machine; other names (and "Local\" ones) belong to the user.
+// The layer's own: "Folder\<folder>\<name>" is a name of that folder. For a folder that only
+// the user may write (or one the user cannot write) it belongs to the user, as other names do,
+// and the same Windows path of two users' folders names two names; for a folder that others
+// may write too it is shared with those who may write the folder, and nobody else can hold it.
 #pragma once
 
 #include "win32/base.h"

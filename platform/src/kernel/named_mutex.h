@@ -14,6 +14,12 @@
 //
 // Folders: "Global\" names live in /tmp/tlg-mutex (shared by every user, sticky like /tmp);
 // other names in $XDG_RUNTIME_DIR/tlg-mutex, or /tmp/tlg-mutex-<uid> without it.
+// "Folder\<folder>\<name>" names belong to a folder: one only the user may write (or one the
+// user cannot write) keeps them in the user's folder under its real path, so the same Windows
+// path of two users' folders never meets; a folder that others may write too keeps them
+// inside itself as ".tlg-lock-<name>", a file only those who may write the folder may open
+// (its group and other bits follow the folder's write bits). The last holder of a lock file
+// of the user's or of a folder removes it as it lets go, so lock files do not pile up.
 #pragma once
 
 #include "kernel/kernel_object.h"
@@ -26,13 +32,15 @@ namespace plat::kernel {
 
 class NamedMutex : public KernelObject {
 public:
-    explicit NamedMutex(int fd) : fd_(fd) {}
+    // path: the lock file, removed by its last holder; empty for one that stays.
+    explicit NamedMutex(int fd, std::string path = "") : fd_(fd), path_(std::move(path)) {}
     ~NamedMutex() override;
     NamedMutex(const NamedMutex&) = delete;
     NamedMutex& operator=(const NamedMutex&) = delete;
 
 private:
     int fd_;
+    std::string path_;
 };
 
 enum class MutexError { none, not_found, access_denied, io_failed };
