@@ -1,10 +1,10 @@
 #include "update/update_run.h"
 
 #include "catalog/message_catalog.h"
+#include "files/file_access.h"
 #include "settings/settings.h"
 #include "update/checksum.h"
 #include "update/entry_check.h"
-#include "files/file_access.h"
 #include "update/locator.h"
 #include "update/manifest.h"
 #include "update/manifest_name.h"
@@ -48,9 +48,11 @@ std::unique_ptr<char[]> TakeBuffer() {
 
 // An error message of the run, owned by no window; the worker waits until it is closed. The
 // progress record keeps that one was shown.
-void ShowRunError(int text) {
+// A notice, when there is one, follows the text on a line of its own.
+void ShowRunError(int text, const std::string& notice = "") {
     g_UpdateProgress.bErrorShown = 1;
-    MessageBoxA(nullptr, GetText(text), GetText(kTextErrorCaption), MB_OK);
+    const std::string shown = notice.empty() ? GetText(text) : GetText(text) + ("\n" + notice);
+    MessageBoxA(nullptr, shown.c_str(), GetText(kTextErrorCaption), MB_OK);
 }
 
 // An object path naming an ".exe" anywhere but at its very start is a program; a program's
@@ -90,7 +92,10 @@ private:
             !m_trust.Establish(
                 m_request, m_server.strPath,
                 std::string_view(manifest.get(), static_cast<std::size_t>(length)))) {
-            ShowRunError(kTextUpdateError);
+            // With keys pinned, the user learns since when the installation is unverified.
+            const std::string notice = UnverifiedReleaseNotice();
+            if (!notice.empty()) g_UpdateProgress.bUnverified = 1;
+            ShowRunError(kTextUpdateError, notice);
             return;
         }
         g_UpdateProgress.iManifestSize = length;

@@ -1,5 +1,7 @@
 // The vendor's locator service, spoken to over plain UDP sockets.
 #include <arpa/inet.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -43,6 +45,9 @@ TEST(TlgLocator, AnswersARequestWithTheConfiguredUrl) {
     const std::string longest = "http://" + std::string(1006, 'u') + ";" + std::string(1000, 'n');
     tlg::test::LocatorService generous(kAddress, longest);
     EXPECT_EQ(Exchange(generous.Port(), kRequest, 2000), longest);
+    // Updaters reach https download locations too.
+    tlg::test::LocatorService secure(kAddress, "https://127.0.0.45/dl/");
+    EXPECT_EQ(Exchange(secure.Port(), kRequest, 2000), "https://127.0.0.45/dl/");
 }
 
 TEST(TlgLocator, IgnoresOtherDatagramsAndKeepsServing) {
@@ -119,6 +124,33 @@ TEST(TlgLocator, SharesItsPortOnlyWhenAsked) {
     ASSERT_TRUE(alone.Wait(2000, &status));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+TEST(TlgLocator, AddsAStopTokenAfterTheUrl) {
+    char folder[] = "/tmp/tlg-locator-test-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string token = std::string(folder) + "/stop";
+    const std::string line =
+        "tlg-stop 1 TovoLiteGuard 2030-01-01T00:00:00Z " + std::string(128, 'a');
+    std::ofstream(token) << line << "\n";
+    tlg::test::ChildProcess service({TLG_LOCATOR_TOOL, "--listen", std::string(kAddress) + ":0",
+                                     "--url", "http://127.0.0.1", "--stop-token", token});
+    const std::string listening = service.ReadLine(5000);
+    ASSERT_EQ(listening.rfind("listening on ", 0), 0u) << listening;
+    const int port = std::stoi(listening.substr(listening.rfind(':') + 1));
+    EXPECT_EQ(Exchange(port, kRequest, 2000), "http://127.0.0.1;" + line);
+
+    // A file that holds no one-line token, or none at all, is a bad command line.
+    for (const std::string& bad : {std::string("a;b\n"), std::string("\n"), std::string("a\rb")}) {
+        std::ofstream(token, std::ios::trunc) << bad;
+        tlg::test::ChildProcess refused(
+            {TLG_LOCATOR_TOOL, "--url", "http://127.0.0.1", "--stop-token", token}, "/dev/null");
+        int status = -1;
+        ASSERT_TRUE(refused.Wait(2000, &status));
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2) << bad;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(TlgLocator, StopsCleanlyOnSigterm) {
@@ -206,9 +238,9 @@ TEST(TlgLocator, RefusesWhatItCannotAnswerOn) {
 }
 
 TEST(TlgLocator, RefusesUrlsUpdatersCannotUse) {
-    for (const char* url :
-         {"https://host/dl", "HTTP://host/dl", "Http://host/dl", "ftp://host/dl", "http://",
-          "http:///dl", "http://;note", "host/dl", "u", "x;http://host/dl"})
+    for (const char* url : {"HTTPS://host/dl", "https://", "https:///dl", "HTTP://host/dl",
+                            "Http://host/dl", "ftp://host/dl", "http://", "http:///dl",
+                            "http://;note", "host/dl", "u", "x;http://host/dl"})
         EXPECT_EQ(ExitStatus({TLG_LOCATOR_TOOL, "--url", url}), 2) << url;
 }
 

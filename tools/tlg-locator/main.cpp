@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
@@ -32,7 +33,8 @@ constexpr std::size_t kMaxAnswer = 2048;
 constexpr std::size_t kMaxUrl = 1013;
 // The only scheme updaters speak, spelled as they split it: they take the host after exactly
 // these bytes.
-constexpr std::string_view kUrlScheme = "http://";
+// The schemes updaters take, in the spelling they take them.
+constexpr std::string_view kUrlSchemes[] = {"http://", "https://"};
 // Datagrams taken and answered per pair of system calls. Under load the receive queue holds
 // many requests; taking them in batches is what keeps the service ahead of a plain
 // receive-and-answer loop, which pays two calls for every request.
@@ -46,7 +48,20 @@ struct Options {
     std::string url;
     bool have_url = false;
     bool reuse_port = false;
+    std::string stop_token_file;
 };
+
+// The stop token of a file as tlg-manifest --stop-token writes it: one line. Added to the
+// answer after a ";", where updaters with pinned keys look for it and older ones never read.
+bool append_stop_token(const std::string& path, std::string& answer) {
+    std::ifstream in(path, std::ios::binary);
+    std::string token;
+    if (!std::getline(in, token) || token.empty() ||
+        token.find_first_of(std::string_view(";\r\0", 3)) != std::string::npos)
+        return false;
+    answer += ";" + token;
+    return true;
+}
 
 int usage(const char* message) {
     std::fprintf(stderr, "tlg-locator: %s\n%s", message, kUsageText);
@@ -71,8 +86,11 @@ bool parse_listen(const std::string& text, sockaddr_in& address) {
 // True when updaters can fetch from url: "http://" in lower case, then a host.
 bool is_client_url(std::string_view url) {
     const std::string_view before_note = url.substr(0, url.find(';'));
-    return before_note.starts_with(kUrlScheme) && before_note.size() > kUrlScheme.size() &&
-           before_note[kUrlScheme.size()] != '/';
+    for (const std::string_view scheme : kUrlSchemes)
+        if (before_note.starts_with(scheme) && before_note.size() > scheme.size() &&
+            before_note[scheme.size()] != '/')
+            return true;
+    return false;
 }
 
 bool is_request(const char* data, std::size_t length, int flags) {
@@ -156,6 +174,8 @@ int main(int argc, char** argv) {
         }
         if (arg == "--reuse-port") {
             options.reuse_port = true;
+        } else if (arg == "--stop-token" && i + 1 < argc) {
+            options.stop_token_file = argv[++i];
         } else if ((arg == "--listen" || arg == "--url") && i + 1 < argc) {
             (arg == "--listen" ? options.listen : options.url) = argv[++i];
             (arg == "--listen" ? options.have_listen : options.have_url) = true;
@@ -164,13 +184,16 @@ int main(int argc, char** argv) {
         }
     }
     if (!options.have_url) return usage("--url is required");
+    if (!options.stop_token_file.empty() &&
+        !append_stop_token(options.stop_token_file, options.url))
+        return usage("--stop-token wants a file holding one stop token");
     if (options.url.size() > kMaxAnswer) return usage("the URL is longer than an answer datagram");
     if (std::string_view(options.url).substr(0, options.url.find(';')).size() > kMaxUrl)
         return usage("updaters take no URL longer than 1,013 bytes");
 
     if (!is_client_url(options.url))
-        return usage("updaters take only a URL that starts with a lower-case \"http://\" and "
-                     "a host");
+        return usage("updaters take only a URL that starts with a lower-case \"http://\" or "
+                     "\"https://\" and a host");
 
     sockaddr_in address;
     if (!parse_listen(options.listen, address)) return usage("--listen wants IPv4-ADDRESS:PORT");
