@@ -3,8 +3,6 @@
 
 #include "win32/base.h"
 
-constexpr LANGID kLanguagePolish = 1045; // 0x0415
-
 // 0 (Polish) when the system's language is Polish, else 1 (English). A configuration text
 // (null when there is none) overrides that by plain substring search: "iLang=0" anywhere
 // makes it 0, then "iLang=1" anywhere makes it 1, so "iLang=1" wins when both occur and

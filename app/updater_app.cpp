@@ -2,14 +2,15 @@
 
 #include "app/command_switches.h"
 #include "app/first_run.h"
+#include "app/folder_write_check.h"
 #include "app/language_choice.h"
 #include "app/single_instance_guard.h"
 #include "app/updater_dlg.h"
-#include "app/write_test.h"
 #include "catalog/message_catalog.h"
 #include "files/file_access.h"
 #include "launcher/launcher.h"
 #include "settings/install_folder.h"
+#include "settings/settings.h"
 #include "update/progress.h"
 #include "win32/crt.h"
 #include "win32/environment.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr DWORD kModulePathSize = 2048;
-constexpr const char* kConfigName = "TovoLiteGuard.cfg";
 constexpr const char* kScannerEngine = "tnmaster.dll";
 constexpr const char* kProductFolder = "TovoLiteGuard";
 constexpr const char* kWorkingCopy = "tlgupd.exe";
@@ -106,7 +106,7 @@ void CTovoLiteGuardUpdaterApp::CopyAndStartWorkingCopy(const char* image, int si
             return;
         }
     }
-    if (!PathExists(kConfigName) && !AskProxyOnFirstRun()) return;
+    if (!PathExists(kConfigFileName) && !AskProxyOnFirstRun()) return;
     WriteWholeFile(kWorkingCopy, image, size);
     RunProgram(kWorkingCopy, startup ? "/nocopy /startup" : "/nocopy", ".", 0);
 }
@@ -114,7 +114,7 @@ void CTovoLiteGuardUpdaterApp::CopyAndStartWorkingCopy(const char* image, int si
 // A start folder that cannot be written: the updater installs itself into the scanner's
 // installation folder and starts itself there, where the sequence begins again.
 void CTovoLiteGuardUpdaterApp::InstallIntoInstallFolder(const char* image, int size) {
-    if (!PathExists(kConfigName) && !AskProxyOnFirstRun()) return;
+    if (!PathExists(kConfigFileName) && !AskProxyOnFirstRun()) return;
     std::string target;
     GetInstallFolder(target);
     _chdir(target.c_str());

@@ -18,22 +18,11 @@ constexpr UINT kTickMs = 100;
 // A transfer text this long or longer is not "received:total"; it counts as empty.
 constexpr std::size_t kLongestTransferText = 19;
 
-constexpr int kEtchedPanelStyle = 12;
-constexpr int kBlueScheme = 2;
-constexpr int kBannerStyle = 15;
 constexpr int kBannerSplitColumn = 400;
 constexpr int kBannerMargin = 10;
 constexpr int kGroupFrame = 0;
 constexpr int kBannerFrame = 7;
 constexpr COLORREF kStaticBackground = RGB(245, 245, 245);
-
-constexpr int kTextTitle = 1;
-constexpr int kTextStop = 2;
-constexpr int kTextStatus = 3;
-constexpr int kTextGroup = 4;
-constexpr int kTextStopMessage = 10;
-constexpr int kTextStopCaption = 11;
-constexpr int kTextOverallLabel = 15;
 
 constexpr const char* kScanner = "tovoliteguard.exe";
 constexpr const char* kScannerParameters = "/noupdate";
@@ -94,13 +83,13 @@ BOOL CTovoLiteGuardUpdaterDlg::OnInitDialog() {
     SetIcon(m_hIcon, FALSE);
 
     CStaticFrameLikeWeb& group = m_frames[kGroupFrame];
-    group.m_nStyle = kEtchedPanelStyle;
+    group.m_nStyle = kFrameLightEtchedPanel;
     group.SubclassDlgItem(IDC_PROGRESS_GROUP, this);
-    group.m_nScheme = kBlueScheme;
+    group.m_nScheme = kFrameSchemeBlue;
 
     // The banner's column 400 stretches to the dialog's width less the margin.
     CStaticFrameLikeWeb& banner = m_frames[kBannerFrame];
-    banner.m_nStyle = kBannerStyle;
+    banner.m_nStyle = kFrameBanner;
     banner.SubclassDlgItem(IDC_BANNER, this);
     banner.m_dib.LoadFromResource(MAKEINTRESOURCEA(IDB_BANNER));
     banner.m_nSplitColumn = kBannerSplitColumn;

@@ -5,6 +5,27 @@
 // or thread exists, and only read afterwards.
 extern int g_iLang;
 
+// The numbers of the catalog's texts, one name for each row of MessageCatalog.
+enum : int {
+    kTextAbout = 0,
+    kTextTitle = 1,
+    kTextStop = 2,
+    kTextStatus = 3,
+    kTextGroup = 4,
+    kTextDownloadingUpdate = 5,
+    kTextUpdateError = 6,
+    kTextErrorCaption = 7,
+    kTextDownloading = 8,
+    kTextConnectionError = 9,
+    kTextStopMessage = 10,
+    kTextStopCaption = 11,
+    kTextSelectFolderCaption = 12,
+    kTextCancel = 13,
+    kTextInstallFolder = 14,
+    kTextOverallLabel = 15,
+    kTextDownloadingLibraries = 16,
+};
+
 // One row of the catalog: a number and its text in four language columns (0 Polish,
 // 1 English, 2 and 3 empty). Polish texts are Windows-1250 bytes.
 struct MessageCatalogRow {

@@ -53,9 +53,9 @@ struct BandScheme {
 
 BandScheme SchemeOf(int scheme) {
     switch (scheme) {
-    case 1:
+    case kFrameSchemeGrey:
         return {kBandGrey, int(std::size(kBandGrey)), RGB(60, 60, 60)};
-    case 2:
+    case kFrameSchemeBlue:
         return {kBandBlue, int(std::size(kBandBlue)), RGB(27, 72, 192)};
     default:
         return {kBandRed, int(std::size(kBandRed)), RGB(226, 51, 35)};

@@ -2,6 +2,7 @@
 // public fields; the style painters read (and for the two caching styles, update) them.
 #pragma once
 
+#include "frames/frame_styles.h"
 #include "framework/bitmap.h"
 #include "framework/font.h"
 #include "skin/dibitmap.h"
@@ -14,8 +15,8 @@ struct FrameFields {
     FrameFields(const FrameFields&) = delete;
     FrameFields& operator=(const FrameFields&) = delete;
 
-    int m_nStyle = 1;                           // 1..15; any other value paints nothing
-    int m_nScheme = 1;                          // styles 1, 12, 13: 1 grey, 2 blue, other red
+    int m_nStyle = kFrameEtchedPanel;           // frame_styles.h; any other value paints nothing
+    int m_nScheme = kFrameSchemeGrey;           // styles 1, 12, 13: 1 grey, 2 blue, other red
     std::string m_strTextLeft;                  // style 13
     std::string m_strTextCenter;                // style 13
     std::string m_strTextRight;                 // style 13

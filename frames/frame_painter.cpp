@@ -4,7 +4,7 @@
 #include "frames/flat_styles.h"
 
 bool IsPendingOverlay(const FrameFields& frame) {
-    return frame.m_nStyle == 11 && frame.m_bCaptureHost == 1;
+    return frame.m_nStyle == kFrameOverlay && frame.m_bCaptureHost == 1;
 }
 
 void ExcludeListedSiblings(HDC dc, const std::vector<UINT>& ids, const SiblingLookup& find) {
@@ -19,49 +19,49 @@ void ExcludeListedSiblings(HDC dc, const std::vector<UINT>& ids, const SiblingLo
 void PaintFrameStyle(const FramePaint& paint, FrameFields& frame, const FrameHost& host) {
     if (paint.width <= 0 || paint.height <= 0) return;
     switch (frame.m_nStyle) {
-    case 1:
+    case kFrameEtchedPanel:
         PaintStyle1(paint, frame);
         break;
-    case 2:
+    case kFrameGroupBox:
         PaintStyle2(paint, frame);
         break;
-    case 3:
+    case kFrameTiledPicture:
         PaintStyle3(paint, frame);
         break;
-    case 4:
+    case kFrameTitledPanel:
         PaintStyle4(paint, frame);
         break;
-    case 5:
+    case kFrameShadowedCaption:
         PaintStyle5(paint, frame);
         break;
-    case 6:
+    case kFrameGreyRamp:
         PaintStyle6(paint, frame);
         break;
-    case 7:
+    case kFrameBlackCaption:
         PaintStyle7(paint, frame);
         break;
-    case 8:
+    case kFrameFilledArea:
         PaintStyle8(paint, frame);
         break;
-    case 9:
+    case kFrameFramedArea:
         PaintStyle9(paint, frame);
         break;
-    case 10:
+    case kFrameGradientBar:
         PaintStyle10(paint, frame);
         break;
-    case 11:
+    case kFrameOverlay:
         PaintStyle11(paint, frame, host);
         break;
-    case 12:
+    case kFrameLightEtchedPanel:
         PaintStyle12(paint, frame);
         break;
-    case 13:
+    case kFrameGradientPanel:
         PaintStyle13(paint, frame);
         break;
-    case 14:
+    case kFrameOutlinedCaption:
         PaintStyle14(paint, frame);
         break;
-    case 15:
+    case kFrameBanner:
         PaintStyle15(paint, frame);
         break;
     default:

@@ -53,7 +53,7 @@ FrameHost CStaticFrameLikeWeb::FindHost(CWnd* parent) const {
     // Only a style-10 frame keeps the gradient an overlay composes from; any other window
     // counts as no host.
     const CStaticFrameLikeWeb* host = AsFrame(parent->GetDlgItem(m_nHostId));
-    if (!host || host->m_nStyle != 10) return {};
+    if (!host || host->m_nStyle != kFrameGradientBar) return {};
     RECT mine, theirs;
     GetWindowRect(&mine);
     host->GetWindowRect(&theirs);
@@ -69,6 +69,6 @@ void CStaticFrameLikeWeb::OnPaint() {
     GetClientRect(&client);
     CString caption;
     GetWindowText(caption);
-    const FrameHost host = m_nStyle == 11 ? FindHost(parent) : FrameHost{};
+    const FrameHost host = m_nStyle == kFrameOverlay ? FindHost(parent) : FrameHost{};
     PaintFrameStyle({dc.GetSafeHdc(), client.right, client.bottom, caption}, *this, host);
 }

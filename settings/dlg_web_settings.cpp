@@ -2,11 +2,6 @@
 
 #include "res/resource_ids.h"
 
-namespace {
-constexpr int kEtchedPanelStyle = 12;
-constexpr int kBlueScheme = 2;
-} // namespace
-
 // The skinned base has no run-time class of its own: the type chain goes on with CDialog.
 IMPLEMENT_DYNAMIC(CDlgWebSettings, CDialog)
 
@@ -29,9 +24,9 @@ void CDlgWebSettings::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CDlgWebSettings::OnInitDialog() {
     CMyDialog::OnInitDialog();
-    m_frames[0].m_nStyle = kEtchedPanelStyle;
+    m_frames[0].m_nStyle = kFrameLightEtchedPanel;
     m_frames[0].SubclassDlgItem(IDC_PROXY_GROUP, this);
-    m_frames[0].m_nScheme = kBlueScheme;
+    m_frames[0].m_nScheme = kFrameSchemeBlue;
     return TRUE;
 }
 

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr const char* kProductKey = "Software\\TovoNet\\TovoLiteGuard";
 constexpr DWORD kRegistryBufferSize = 20000;
 constexpr DWORD kEnvironmentBufferSize = 256;
 

@@ -6,6 +6,10 @@
 
 #include <string>
 
+// The product's registry key, under HKEY_LOCAL_MACHINE (the installation folder) and
+// HKEY_CURRENT_USER (what the updater keeps for the user).
+constexpr const char* kProductKey = "Software\\TovoNet\\TovoLiteGuard";
+
 // The scanner's installation folder: the registry's "RootPath" under HKEY_LOCAL_MACHINE
 // "Software\TovoNet\TovoLiteGuard" when it holds more than 2 characters, exactly as stored
 // (with or without a closing "\"); else "<system drive>\Program Files\TovoLiteGuard\".

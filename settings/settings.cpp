@@ -8,12 +8,11 @@
 
 namespace {
 
-constexpr const char* file_name = "TovoLiteGuard.cfg";
 // The first of the file's sixteen lines; no key name occurs in it.
 constexpr std::string_view header = "[TovoLiteGuard]";
 // The file's text never exceeds what the scanner's own reader takes.
 constexpr std::size_t max_text = 4095;
-constexpr LANGID polish = 1045;
+constexpr LANGID polish = 1045; // 0x0415
 
 void add_line(std::string& text, std::string_view key, std::string_view value) {
     text += "\r\n";
@@ -29,7 +28,11 @@ void add_line(std::string& text, std::string_view key, int value) {
 
 } // namespace
 
-Settings::Settings() : iLang(GetSystemDefaultLangID() == polish ? 0 : 1) {}
+int LanguageOfSystem(LANGID systemLanguage) {
+    return systemLanguage == polish ? 0 : 1;
+}
+
+Settings::Settings() : iLang(LanguageOfSystem(GetSystemDefaultLangID())) {}
 
 Settings::~Settings() {
     Save();
@@ -38,7 +41,7 @@ Settings::~Settings() {
 void Settings::Load() {
     char* text = nullptr;
     int size = 0;
-    if (ReadWholeFile(file_name, &text, &size)) {
+    if (ReadWholeFile(kConfigFileName, &text, &size)) {
         ReadValues(text);
         delete[] text;
     }
@@ -86,5 +89,5 @@ int Settings::Save() {
     if (text.size() > max_text) return 0;
     // The file holds the proxy password as typed (the scanner reads it from there): made new,
     // it is the user's alone; an existing file keeps the access it was given.
-    return WritePrivateFile(file_name, text.data(), static_cast<int>(text.size()));
+    return WritePrivateFile(kConfigFileName, text.data(), static_cast<int>(text.size()));
 }

@@ -3,7 +3,16 @@
 // the file back at once) and saves itself again when it goes away.
 #pragma once
 
+#include "win32/base.h"
+
 #include <string>
+
+// The configuration file's name; the file lies in the current directory.
+constexpr const char* kConfigFileName = "TovoLiteGuard.cfg";
+
+// The language index of a system language, the default of every run: 0 (Polish) when the
+// system's language is Polish (1045), else 1 (English).
+int LanguageOfSystem(LANGID systemLanguage);
 
 class Settings {
 public:

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char* kAgent = "TovoHTTP 1.0";
-constexpr const char* kProductKey = "Software\\TovoNet\\TovoLiteGuard";
 constexpr const char* kSerialValue = "ReleaseSerial";
 // A signature file has a line per manifest entry: it gets the manifest's own limit.
 constexpr int kSignatureBufferSize = 30720000;

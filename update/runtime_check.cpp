@@ -27,13 +27,11 @@
 
 namespace {
 
-constexpr const char* kProductKey = "Software\\TovoNet\\TovoLiteGuard";
 constexpr const char* kLeastVersionKey = "00000008000000000005072700000762";
 constexpr const char* kInstallerObject = "download/windows/vcredist_x86.exe";
 constexpr const char* kInstallerFile = "vcredist_x86.exe";
 constexpr int kInstallerBufferSize = 5000000;
 constexpr int kLeastInstallerSize = 2000000;
-constexpr int kTextDownloadingLibraries = 16;
 constexpr unsigned kEnvironmentBufferSize = 256;
 
 std::mutex settings_lock;

@@ -2,9 +2,9 @@
 // the command-line switches, the write test and the first run's proxy question.
 #include "app/command_switches.h"
 #include "app/first_run.h"
+#include "app/folder_write_check.h"
 #include "app/language_choice.h"
 #include "app/single_instance_guard.h"
-#include "app/write_test.h"
 #include "res/resource_ids.h"
 #include "support/permission_rules.h"
 #include "support/scratch_folder.h"

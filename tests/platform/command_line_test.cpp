@@ -34,4 +34,31 @@ TEST(CommandLine, SplitsAsAWindowsProgramDoes) {
         EXPECT_EQ(plat::process::split_command_line(c.text), c.arguments) << c.text;
 }
 
+TEST(CommandLine, JoinsSoThatTheSplitGivesTheArgumentsBack) {
+    struct Case {
+        Arguments arguments;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"/nocopy", "/startup"}, "/nocopy /startup"},
+        {{""}, R"("")"},
+        {{"a", "", "b"}, R"(a "" b)"},
+        {{R"(C:\Program Files\x.exe)"}, R"("C:\Program Files\x.exe")"},
+        {{"tab\there"}, "\"tab\there\""},
+        {{R"(C:\dir\)"}, R"(C:\dir\)"},                       // no blank: as it stands
+        {{R"(C:\my dir\)", "next"}, R"("C:\my dir\\" next)"}, // a closing backslash doubled
+        {{R"(a"b)"}, R"("a\"b")"},
+        {{R"(a\"b)"}, R"("a\\\"b")"},
+        {{R"(a\\b c)"}, R"("a\\b c")"}, // backslashes before no quote stay single
+        {{"\"", "\"\""}, R"("\"" "\"\"")"},
+        {{"Has\xB3o", "$(id); `x` | &"}, "Has\xB3o \"$(id); `x` | &\""},
+    };
+    for (const Case& c : cases) {
+        const std::string line = plat::process::join_command_line(c.arguments);
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(plat::process::split_command_line(line), c.arguments) << line;
+    }
+}
+
 } // namespace

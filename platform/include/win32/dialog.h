@@ -51,15 +51,11 @@ constexpr int DialogUnitsToPixelsX(int units) {
 constexpr int DialogUnitsToPixelsY(int units) {
     return units * 13 / 8;
 }
-BOOL MapDialogRect(HWND dialog, LPRECT rect);
 
 HWND CreateDialogIndirectParamA(HINSTANCE instance, const DLGTEMPLATEDATA* dialog, HWND owner,
                                 DLGPROC proc, LPARAM param);
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGTEMPLATEDATA* dialog, HWND owner,
                                 DLGPROC proc, LPARAM param);
-// The template named is an RT_DIALOG resource (win32/resource.h).
-HWND CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param);
-INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 // Handles the dialog manager's keys (Tab, Shift+Tab, Enter, Escape) for a message meant for

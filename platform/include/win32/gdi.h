@@ -246,11 +246,8 @@ constexpr int RGN_COPY = 5;
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);
 int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode);
-BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom);
-int OffsetRgn(HRGN region, int dx, int dy);
 int GetRgnBox(HRGN region, LPRECT box);
 BOOL PtInRegion(HRGN region, int x, int y);
-BOOL RectInRegion(HRGN region, const RECT* rect);
 // Clip regions are in device coordinates (window and viewport origins do not move them);
 // the rectangle calls take logical coordinates.
 int SelectClipRgn(HDC hdc, HRGN region); // null removes the clip region

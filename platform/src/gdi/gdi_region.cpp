@@ -4,9 +4,6 @@
 namespace plat::gdi {
 namespace {
 
-Rect rect_from(const RECT& r) {
-    return {r.left, r.top, r.right, r.bottom};
-}
 RECT rect_to(const Rect& r) {
     return {r.left, r.top, r.right, r.bottom};
 }
@@ -41,13 +38,6 @@ HRGN CreateRectRgnIndirect(const RECT* rect) {
     return rect ? CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom) : nullptr;
 }
 
-BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom) {
-    RegionObject* r = find<RegionObject>(region);
-    if (!r) return FALSE;
-    r->region = Region(Rect{left, top, right, bottom});
-    return TRUE;
-}
-
 int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode) {
     RegionObject* d = find<RegionObject>(dst);
     RegionObject* ra = find<RegionObject>(a);
@@ -80,13 +70,6 @@ int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode) {
     return d->region.complexity();
 }
 
-int OffsetRgn(HRGN region, int dx, int dy) {
-    RegionObject* r = find<RegionObject>(region);
-    if (!r) return ERROR;
-    r->region.offset(dx, dy);
-    return r->region.complexity();
-}
-
 int GetRgnBox(HRGN region, LPRECT box) {
     RegionObject* r = find<RegionObject>(region);
     if (!r || !box) return ERROR;
@@ -97,11 +80,6 @@ int GetRgnBox(HRGN region, LPRECT box) {
 BOOL PtInRegion(HRGN region, int x, int y) {
     RegionObject* r = find<RegionObject>(region);
     return r && r->region.contains(x, y) ? TRUE : FALSE;
-}
-
-BOOL RectInRegion(HRGN region, const RECT* rect) {
-    RegionObject* r = find<RegionObject>(region);
-    return r && rect && r->region.meets(rect_from(*rect)) ? TRUE : FALSE;
 }
 
 int SelectClipRgn(HDC hdc, HRGN region) {

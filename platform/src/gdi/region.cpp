@@ -32,11 +32,6 @@ bool Region::contains(int x, int y) const {
     });
 }
 
-bool Region::meets(const Rect& rect) const {
-    return std::any_of(rects_.begin(), rects_.end(),
-                       [&](const Rect& r) { return !gdi::intersect(r, rect).empty(); });
-}
-
 int Region::complexity() const {
     if (rects_.empty()) return 1;
     return rects_.size() == 1 ? 2 : 3;

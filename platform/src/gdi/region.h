@@ -18,7 +18,6 @@ public:
     const std::vector<Rect>& rects() const { return rects_; }
     Rect bounds() const;
     bool contains(int x, int y) const;
-    bool meets(const Rect& rect) const;
     // 0 pixels, one rectangle or more: the NULLREGION/SIMPLEREGION/COMPLEXREGION answer.
     int complexity() const;
 

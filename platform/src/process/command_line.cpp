@@ -1,6 +1,33 @@
 #include "process/command_line.h"
 
 namespace plat::process {
+namespace {
+
+std::string quoted(const std::string& argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
+    // Backslashes count only before a quote: double those, then escape the quote.
+    std::string out = "\"";
+    size_t backslashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+        } else if (c == '"') {
+            out.append(backslashes * 2 + 1, '\\');
+            backslashes = 0;
+            out += '"';
+            continue;
+        } else {
+            out.append(backslashes, '\\');
+            backslashes = 0;
+        }
+        if (c != '\\') out += c;
+    }
+    out.append(backslashes * 2, '\\');
+    out += '"';
+    return out;
+}
+
+} // namespace
 
 std::vector<std::string> split_command_line(std::string_view text) {
     std::vector<std::string> arguments;
@@ -50,6 +77,15 @@ std::vector<std::string> split_command_line(std::string_view text) {
     }
     if (in_argument) arguments.push_back(std::move(current));
     return arguments;
+}
+
+std::string join_command_line(const std::vector<std::string>& arguments) {
+    std::string line;
+    for (const std::string& argument : arguments) {
+        if (!line.empty()) line += ' ';
+        line += quoted(argument);
+    }
+    return line;
 }
 
 } // namespace plat::process

@@ -32,7 +32,3 @@ LPVOID LockResource(HGLOBAL loaded) {
 DWORD SizeofResource(HMODULE, HRSRC resource) {
     return resource ? DWORD(reinterpret_cast<const res::Entry*>(resource)->data.size()) : 0;
 }
-
-BOOL FreeResource(HGLOBAL) {
-    return FALSE;
-}

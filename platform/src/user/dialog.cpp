@@ -76,13 +76,6 @@ POINT dialog_position(const DLGTEMPLATEDATA& dialog, HWND owner, int width, int 
 
 } // namespace
 
-BOOL MapDialogRect(HWND, LPRECT rect) {
-    if (!rect) return FALSE;
-    *rect = {DialogUnitsToPixelsX(rect->left), DialogUnitsToPixelsY(rect->top),
-             DialogUnitsToPixelsX(rect->right), DialogUnitsToPixelsY(rect->bottom)};
-    return TRUE;
-}
-
 HWND CreateDialogIndirectParamA(HINSTANCE instance, const DLGTEMPLATEDATA* dialog, HWND owner,
                                 DLGPROC proc, LPARAM param) {
     if (!dialog) {
@@ -183,26 +176,10 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGTEMPLATEDATA* dialo
     return result;
 }
 
-HWND CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param) {
-    HRSRC found = FindResourceA(instance, name, RT_DIALOG);
-    if (!found) return nullptr;
-    return CreateDialogIndirectParamA(
-        instance, static_cast<const DLGTEMPLATEDATA*>(LockResource(LoadResource(instance, found))),
-        owner, proc, param);
-}
-
-INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param) {
-    HRSRC found = FindResourceA(instance, name, RT_DIALOG);
-    if (!found) return -1;
-    return DialogBoxIndirectParamA(
-        instance, static_cast<const DLGTEMPLATEDATA*>(LockResource(LoadResource(instance, found))),
-        owner, proc, param);
-}
-
 BOOL EndDialog(HWND dialog, INT_PTR result) {
     DialogState* state = dialog_state(dialog);
     if (!state) {
-        SetLastError(1400);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     state->ended = true;

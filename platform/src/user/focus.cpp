@@ -68,12 +68,6 @@ HWND SetActiveWindow(HWND hwnd) {
     return old;
 }
 
-BOOL SetForegroundWindow(HWND hwnd) {
-    if (!IsWindow(hwnd)) return FALSE;
-    SetActiveWindow(top_level_handle(hwnd));
-    return TRUE;
-}
-
 HWND SetCapture(HWND hwnd) {
     const HWND old = g_capture;
     g_capture = hwnd;

@@ -127,7 +127,7 @@ namespace {
 
 Window* painting_window(HWND hwnd) {
     Window* w = find_window(hwnd);
-    if (!w || w->destroying) SetLastError(1400);
+    if (!w || w->destroying) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return w && !w->destroying ? w : nullptr;
 }
 
@@ -160,12 +160,6 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     if (!w) return FALSE;
     invalidate(*w, region_of(*w, rect), erase != FALSE, ChildRule::by_style);
     return TRUE;
-}
-
-BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
-    RECT box;
-    if (region && GetRgnBox(region, &box) != 0) return InvalidateRect(hwnd, &box, erase);
-    return InvalidateRect(hwnd, nullptr, erase);
 }
 
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
@@ -262,10 +256,6 @@ HDC GetDC(HWND hwnd) {
     Window* w = painting_window(hwnd);
     if (!w) return nullptr;
     return window_dc(*w, visible_area(*w));
-}
-
-HDC GetWindowDC(HWND hwnd) {
-    return GetDC(hwnd);
 }
 
 int ReleaseDC(HWND hwnd, HDC hdc) {

@@ -61,7 +61,7 @@ namespace gdi = plat::gdi;
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     const DWORD owner = owner_thread_of(hwnd);
     if (!owner) {
-        SetLastError(1400); // ERROR_INVALID_WINDOW_HANDLE
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     if (owner == GetCurrentThreadId()) return call_procedure(hwnd, message, wparam, lparam);

@@ -64,7 +64,7 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
     window_class.window_extra = std::max(0, wc->cbWndExtra);
     window_class.background = wc->hbrBackground;
     if (!plat::user::register_window_class(window_class)) {
-        SetLastError(1410); // ERROR_CLASS_ALREADY_EXISTS
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
     }
     static ATOM next_atom = 0xC000;

@@ -15,7 +15,7 @@ namespace {
 Window* checked(HWND hwnd) {
     Window* w = find_window(hwnd);
     if (!w || w->destroying) {
-        SetLastError(1400); // ERROR_INVALID_WINDOW_HANDLE
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
     return w;
@@ -85,12 +85,12 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
     ThreadQueue::current(); // other threads can send to the window from now on
     const WindowClass* wc = class_name ? find_window_class(class_name) : nullptr;
     if (!wc) {
-        SetLastError(1407); // ERROR_CANNOT_FIND_WND_CLASS
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
     Window* parent_window = parent ? checked(parent) : nullptr;
     if ((style & WS_CHILD) && !parent_window) {
-        SetLastError(1406); // ERROR_TLW_WITH_WSCHILD
+        SetLastError(ERROR_TLW_WITH_WSCHILD);
         return nullptr;
     }
     Window& w = create_window_object(GetCurrentThreadId());
@@ -117,7 +117,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
                      y,     x,        LONG(style), title,  class_name, ex_style};
     if (call_procedure(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(hwnd);
-        SetLastError(1400);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
     if (!IsWindow(hwnd)) return nullptr;
@@ -311,7 +311,7 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
     default:
         if (index >= 0 && static_cast<size_t>(index) / 8 < w->extra.size())
             return w->extra[static_cast<size_t>(index) / 8];
-        SetLastError(1413); // ERROR_INVALID_INDEX
+        SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
 }
@@ -355,7 +355,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
             w->extra[static_cast<size_t>(index) / 8] = value;
             return old;
         }
-        SetLastError(1413);
+        SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
 }

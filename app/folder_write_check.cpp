@@ -1,4 +1,4 @@
-#include "app/write_test.h"
+#include "app/folder_write_check.h"
 
 #include "files/file_access.h"
 #include "settings/install_folder.h"
