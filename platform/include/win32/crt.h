@@ -32,8 +32,6 @@ int _read(int fd, void* buffer, unsigned int count);
 // was written when the disk filled up or another error stopped it.
 int _write(int fd, const void* buffer, unsigned int count);
 long _filelength(int fd);
-// Flushes the file's data to the disk.
-int _commit(int fd);
 int _close(int fd);
 
 // _S_IREAD alone makes the file read-only (no write bit for anyone); with _S_IWRITE it

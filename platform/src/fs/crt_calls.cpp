@@ -64,10 +64,6 @@ long _filelength(int fd) {
     return report(length.error) ? static_cast<long>(length.value) : -1L;
 }
 
-int _commit(int fd) {
-    return report(flush_file(fd)) ? 0 : -1;
-}
-
 int _close(int fd) {
     return report(close_file(fd)) ? 0 : -1;
 }

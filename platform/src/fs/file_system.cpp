@@ -174,10 +174,6 @@ Outcome<std::int64_t> file_length(int fd) {
     return {static_cast<std::int64_t>(st.st_size), 0};
 }
 
-int flush_file(int fd) {
-    return ::fsync(fd) == 0 ? 0 : errno;
-}
-
 int close_file(int fd) {
     // Linux releases the descriptor even when close reports an error; never close it twice.
     return ::close(fd) == 0 || errno == EINTR ? 0 : errno;

@@ -2,19 +2,13 @@
 // reports the kernel's errno value (0 for success); nothing throws.
 #pragma once
 
+#include "outcome.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace plat::fs {
-
-// A value and the errno value of the operation that made it; the value means something only
-// when error is 0, unless the operation says otherwise.
-template <class T> struct Outcome {
-    T value{};
-    int error = 0;
-    bool ok() const { return error == 0; }
-};
 
 enum class Access { read, write, read_write };
 
@@ -40,7 +34,6 @@ Outcome<std::size_t> read_file(int fd, void* buffer, std::size_t count);
 // Writes all count bytes; on an error value says how many made it.
 Outcome<std::size_t> write_file(int fd, const void* buffer, std::size_t count);
 Outcome<std::int64_t> file_length(int fd);
-int flush_file(int fd);
 int close_file(int fd);
 
 // "Read-only" belongs to the name itself: a symbolic link is never read-only, whatever it

@@ -86,7 +86,7 @@ KernelObject::WaitResult ChildProcess::wait(DWORD milliseconds) {
     }
 }
 
-StartResult start_program(const StartRequest& request) {
+Outcome<std::shared_ptr<ChildProcess>> start_program(const StartRequest& request) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(request.program.c_str()));
     for (const std::string& argument : request.arguments)

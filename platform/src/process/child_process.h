@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kernel/kernel_object.h"
+#include "outcome.h"
 
 #include <memory>
 #include <optional>
@@ -38,11 +39,7 @@ struct StartRequest {
     std::optional<std::string> working_directory;
 };
 
-struct StartResult {
-    std::shared_ptr<ChildProcess> process;
-    int error = 0; // errno of a failed start
-};
-
-StartResult start_program(const StartRequest& request);
+// The started process, or the errno value of a failed start.
+Outcome<std::shared_ptr<ChildProcess>> start_program(const StartRequest& request);
 
 } // namespace plat::process

@@ -98,11 +98,12 @@ BOOL ShellExecuteExA(LPSHELLEXECUTEINFOA info) {
          plat::process::split_command_line(info->lpParameters ? info->lpParameters : ""))
         request.arguments.push_back(plat::text::utf8_from_cp1250(argument));
 
-    plat::process::StartResult started = plat::process::start_program(request);
-    if (!started.process) return fail(*info, failure_from_errno(started.error));
+    plat::Outcome<std::shared_ptr<plat::process::ChildProcess>> started =
+        plat::process::start_program(request);
+    if (!started.ok()) return fail(*info, failure_from_errno(started.error));
     info->hInstApp = reinterpret_cast<HINSTANCE>(INT_PTR{42});
     if (info->fMask & SEE_MASK_NOCLOSEPROCESS)
-        info->hProcess = plat::kernel::open_handle(std::move(started.process));
+        info->hProcess = plat::kernel::open_handle(std::move(started.value));
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
