@@ -38,6 +38,43 @@ const MessageCatalogRow MessageCatalog[] = {
     {14, {"Folder instalacyjny TovoLiteGuard", "TovoLiteGuard installation folder", "", ""}},
     {15, {"Post\xEAp aktualizacji", "Update progress", "", ""}},
     {16, {"Pobieranie bibliotek systemowych...", "Downloading system libraries...", "", ""}},
+    {80,
+     {"Serwer aktualizacji jest zaj\xEAty; ponowna pr\xF3"
+      "ba za %1 s",
+      "The update server is busy; trying again in %1 s", "", ""}},
+    {81,
+     {"Serwer aktualizacji prosi o przerw\xEA do %1 (UTC): aktualizacja nie zosta\xB3"
+      "a uruchomiona.",
+      "The update server asked for a pause until %1 (UTC): no update was tried.", "", ""}},
+    {82, {"Nie mo\xBFna odnale\x9F\xE6 serwera %1.", "The server %1 cannot be found.", "", ""}},
+    {83,
+     {"Nie mo\xBFna po\xB3\xB9"
+      "czy\xE6 si\xEA z %1.",
+      "Cannot connect to %1.", "", ""}},
+    {84, {"%1 nie odpowiada.", "%1 does not answer.", "", ""}},
+    {85,
+     {"Po\xB3\xB9"
+      "czenie z %1 zosta\xB3o przerwane.",
+      "The connection to %1 was cut off.", "", ""}},
+    {86,
+     {"Certyfikat serwera %1 nie jest zaufany.", "The certificate of %1 is not trusted.", "", ""}},
+    {87, {"Serwer %1 odpowiedzia\xB3 %2 na %3.", "The server %1 answered %2 for %3.", "", ""}},
+    {88,
+     {"Serwer proxy %1 nie przyj\xB9\xB3 u\xBFytkownika lub has\xB3"
+      "a.",
+      "The proxy server %1 did not accept the user name or password.", "", ""}},
+    {89,
+     {"Plik %1 na serwerze nie zgadza si\xEA z list\xB9 plik\xF3w aktualizacji.",
+      "The server's file %1 does not match its manifest.", "", ""}},
+    {90,
+     {"Nie mo\xBFna zapisa\xE6 pliku %1: brak miejsca na dysku.",
+      "%1 cannot be written: the disk is full.", "", ""}},
+    {91, {"Nie mo\xBFna zapisa\xE6 pliku %1.", "%1 cannot be written.", "", ""}},
+    {92,
+     {"Po\xB3\xB9"
+      "czenie z %1 nie powiod\xB3o si\xEA.",
+      "The connection to %1 failed.", "", ""}},
+    {93, {"%1 przez serwer proxy %2", "%1 through the proxy %2", "", ""}},
     {-1, {nullptr, nullptr, nullptr, nullptr}},
 };
 

@@ -24,6 +24,21 @@ enum : int {
     kTextInstallFolder = 14,
     kTextOverallLabel = 15,
     kTextDownloadingLibraries = 16,
+    // What went wrong, said beside an error (inserts %1, %2, %3: see catalog/text_inserts.h).
+    kTextServerBusyRetrying = 80,
+    kTextServerPauseKept = 81,
+    kTextCauseNameNotFound = 82,
+    kTextCauseCannotConnect = 83,
+    kTextCauseNoAnswer = 84,
+    kTextCauseConnectionCut = 85,
+    kTextCauseUntrustedCertificate = 86,
+    kTextCauseHttpStatus = 87,
+    kTextCauseProxyRefusedLogin = 88,
+    kTextCauseFileMismatch = 89,
+    kTextCauseDiskFull = 90,
+    kTextCauseCannotWrite = 91,
+    kTextCauseConnectionFailed = 92,
+    kTextCauseThroughProxy = 93,
 };
 
 // One row of the catalog: a number and its text in four language columns (0 Polish,

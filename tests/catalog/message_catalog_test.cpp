@@ -64,7 +64,8 @@ TEST(MessageCatalogTable, RowsAscendAndEndWithMinusOne) {
         EXPECT_GT(row->iNumber, previous);
         previous = row->iNumber;
     }
-    EXPECT_EQ(previous, 16);
+    for (const char* text : row->pTexts)
+        EXPECT_EQ(text, nullptr);
 }
 
 } // namespace
