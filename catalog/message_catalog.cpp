@@ -75,6 +75,20 @@ const MessageCatalogRow MessageCatalog[] = {
       "czenie z %1 nie powiod\xB3o si\xEA.",
       "The connection to %1 failed.", "", ""}},
     {93, {"%1 przez serwer proxy %2", "%1 through the proxy %2", "", ""}},
+    {94, {"Pobrano %1 (%2 B) z %3: %4", "Fetched %1 (%2 bytes) from %3: %4", "", ""}},
+    {95, {"ca\xB3y plik", "whole file", "", ""}},
+    {96, {"plik skompresowany", "compressed copy", "", ""}},
+    {97, {"r\xF3\xBFnica", "delta", "", ""}},
+    {98,
+     {"Sprawdzono plik\xF3w: %1, pobrano: %2 (%3 B), czas: %4 s, wynik: %5",
+      "Checked %1 files, fetched %2 (%3 bytes) in %4 s: %5", "", ""}},
+    {99, {"aktualne", "up to date", "", ""}},
+    {100, {"zaktualizowano", "updated", "", ""}},
+    {101,
+     {"b\xB3\xB9"
+      "d",
+      "error", "", ""}},
+    {102, {"przerwano", "stopped", "", ""}},
     {-1, {nullptr, nullptr, nullptr, nullptr}},
 };
 

@@ -39,6 +39,16 @@ enum : int {
     kTextCauseCannotWrite = 91,
     kTextCauseConnectionFailed = 92,
     kTextCauseThroughProxy = 93,
+    // The record of a run (update/run_record.h).
+    kTextFetchedLine = 94,
+    kTextFetchedWhole = 95,
+    kTextFetchedCompressed = 96,
+    kTextFetchedDelta = 97,
+    kTextRunSummary = 98,
+    kTextResultUpToDate = 99,
+    kTextResultUpdated = 100,
+    kTextResultFailed = 101,
+    kTextResultStopped = 102,
 };
 
 // One row of the catalog: a number and its text in four language columns (0 Polish,
