@@ -98,8 +98,13 @@ std::optional<CivilTime> ParseHttpDate(std::string_view text) {
     return t;
 }
 
+// Dates from 1970 to 2199: the system clock's range holds them, and no server means another.
+constexpr int kFirstYear = 1970;
+constexpr int kLastYear = 2199;
+
 std::optional<std::chrono::system_clock::time_point> TimeOf(const CivilTime& t) {
     using namespace std::chrono;
+    if (t.year < kFirstYear || t.year > kLastYear) return std::nullopt;
     const year_month_day date{year{t.year}, month{static_cast<unsigned>(t.month)},
                               day{static_cast<unsigned>(t.day)}};
     if (!date.ok()) return std::nullopt;

@@ -31,6 +31,7 @@ TEST(RetryAfter, SecondsAndTheThreeDateForms) {
         {"-5", std::nullopt},
         {"1.5", std::nullopt},
         {"Sun, 31 Feb 1994 08:50:37 GMT", std::nullopt},
+        {"Sun Jun 22 10:11:00 0000", std::nullopt}, // outside the clock's range
         {"Sun, 06 Nov 1994 08:50:37 CET", std::nullopt},
         {"soon", std::nullopt},
     };
