@@ -2,6 +2,11 @@
 # own build where they need loopback hosts.
 set(TLG_VENDOR_WEB_HOST "updates.tovonet.example" CACHE STRING
     "The vendor's web host: the locator's address and the fallback download host")
+set(TLG_VENDOR_WEB_SCHEME "http" CACHE STRING
+    "How the fallback download location on the web host is reached: http or https")
+if(NOT TLG_VENDOR_WEB_SCHEME MATCHES "^https?$")
+  message(FATAL_ERROR "TLG_VENDOR_WEB_SCHEME: \"${TLG_VENDOR_WEB_SCHEME}\" is neither http nor https")
+endif()
 set(TLG_RUNTIME_HOST "runtime.tovonet.example" CACHE STRING
     "The host that serves the run-time library installer")
 set(TLG_RUNTIME_SHA256 "" CACHE STRING

@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string joined = server->strHost + server->strPath;
     if (url.find(joined) == std::string_view::npos) std::abort();
     if (!server->strPath.empty() && server->strPath[0] != '/') std::abort();
+    // Secure exactly when the URL names https.
+    if ((server->bSecure != 0) != url.starts_with("https://")) std::abort();
 
     const std::string object = AppendUrlPart(server->strPath, name);
     if (!object.ends_with(name) || !object.starts_with(server->strPath)) std::abort();

@@ -13,6 +13,9 @@
 #ifndef TLG_VENDOR_WEB_HOST
 #error "TLG_VENDOR_WEB_HOST must name the vendor's web host"
 #endif
+#ifndef TLG_VENDOR_WEB_SCHEME
+#error "TLG_VENDOR_WEB_SCHEME must say how the fallback download location is reached"
+#endif
 
 namespace {
 
@@ -43,7 +46,8 @@ void SetLocatorSettings(const LocatorSettings& value) {
 }
 
 std::string FallbackUpdateUrl() {
-    return "http://" + GetLocatorSettings().strHost + "/download/TovoLiteGuard2007/";
+    return TLG_VENDOR_WEB_SCHEME "://" + GetLocatorSettings().strHost +
+           "/download/TovoLiteGuard2007/";
 }
 
 bool UrlFromLocatorAnswer(const char* answer, std::string& url) {

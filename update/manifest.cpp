@@ -72,10 +72,16 @@ std::optional<ServerUrl> SplitServerUrl(std::string_view url) {
     if (url.empty() || url.find("127.0.0.1") != std::string_view::npos) return std::nullopt;
 
     std::string_view rest = url;
-    constexpr std::string_view scheme = "http://";
-    if (rest.starts_with(scheme)) rest.remove_prefix(scheme.size());
-
+    constexpr std::string_view plain = "http://";
+    constexpr std::string_view secure = "https://";
     ServerUrl server;
+    if (rest.starts_with(plain)) {
+        rest.remove_prefix(plain.size());
+    } else if (rest.starts_with(secure)) {
+        rest.remove_prefix(secure.size());
+        server.bSecure = 1;
+    }
+
     const std::size_t slash = rest.find('/');
     if (slash == std::string_view::npos || slash == 0) {
         server.strHost = rest;

@@ -35,12 +35,14 @@ std::optional<ManifestEntry> ParseManifestLine(std::string_view line);
 
 // Where the downloads are: the HTTP host and the path below which the objects lie.
 struct ServerUrl {
+    int bSecure = 0; // the URL began with "https://": every request goes over TLS
     std::string strHost;
     std::string strPath; // empty, or begins with "/"; at most one trailing "/" is dropped
 };
 
 // Host and path of the locator's URL; empty when the run has nothing to do (the URL is empty
-// or names 127.0.0.1).
+// or names 127.0.0.1). "http://" in front is dropped; "https://" is dropped and kept as
+// bSecure.
 std::optional<ServerUrl> SplitServerUrl(std::string_view url);
 
 // The object path of name below path: path, "/" unless path is empty or ends with "/", name.

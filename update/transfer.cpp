@@ -75,9 +75,10 @@ int TransferRequest::Transfer(const char* agent, char* buffer, int capacity, int
                            static_cast<DWORD>(strProxyPassword.size()));
     }
 
-    const std::string referrer = "http://" + strServer;
+    const std::string referrer = (bSecure ? "https://" : "http://") + strServer;
+    const DWORD flags = INTERNET_FLAG_EXISTING_CONNECT | (bSecure ? INTERNET_FLAG_SECURE : 0);
     h.request = HttpOpenRequestA(h.connection, "GET", strObject.c_str(), nullptr, referrer.c_str(),
-                                 nullptr, INTERNET_FLAG_EXISTING_CONNECT, 0);
+                                 nullptr, flags, 0);
     if (!h.request) return 0;
 
     // The request carries no body, so its length is 0.

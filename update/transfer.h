@@ -8,6 +8,7 @@
 
 struct TransferRequest {
     std::string strServer; // host name or dotted address, optionally ":port"
+    int bSecure = 0;       // non-zero: https, the server's certificate checked
     int bUseProxy = 0;
     std::string strProxyAddress;
     std::string strProxyUser; // empty: no proxy credentials are given

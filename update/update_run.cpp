@@ -71,6 +71,7 @@ public:
         : m_server(server), m_sweptFolders{""} {
         CopyProxySettings(settings, m_request);
         m_request.strServer = server.strHost;
+        m_request.bSecure = server.bSecure;
         m_request.pProgressText = &g_UpdateProgress.strTransfer;
     }
 

@@ -93,6 +93,39 @@ TEST(SystemDefaultLangID, FirstLocaleVariableSetDecides) {
     }
 }
 
+TEST(KnownFolder, LocalAppDataFollowsTheStateHomeRules) {
+    struct Case {
+        const char* state;
+        const char* home;
+        const char* expected; // null: E_FAIL
+    };
+    const std::string longHome = "/" + std::string(MAX_PATH, 'h');
+    const Case cases[] = {
+        {"/var/state", "/home/u", "/var/state"},
+        {nullptr, "/home/u", "/home/u/.local/state"},
+        {"relative/state", "/home/u", "/home/u/.local/state"},
+        {"", "/home/u", "/home/u/.local/state"},
+        {nullptr, nullptr, nullptr},
+        {nullptr, "relative", nullptr},
+        {nullptr, longHome.c_str(), nullptr},
+    };
+    for (const Case& c : cases) {
+        Environment env;
+        env.set("XDG_STATE_HOME", c.state);
+        env.set("HOME", c.home);
+        char path[MAX_PATH] = "untouched";
+        const HRESULT result = SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, path);
+        if (c.expected) {
+            EXPECT_EQ(result, S_OK) << c.expected;
+            EXPECT_STREQ(path, c.expected);
+        } else {
+            EXPECT_EQ(result, E_FAIL) << (c.home ? c.home : "-");
+        }
+    }
+    char path[MAX_PATH];
+    EXPECT_EQ(SHGetFolderPathA(nullptr, 0x0005, nullptr, 0, path), E_FAIL); // not one it knows
+}
+
 TEST(ModuleFileName, IsTheProgramsWindowsPathCutTheWindowsWay) {
     std::string expected = "Z:" + std::filesystem::read_symlink("/proc/self/exe").string();
     std::replace(expected.begin(), expected.end(), '/', '\\');

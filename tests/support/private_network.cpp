@@ -10,8 +10,8 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tlg::test {
@@ -63,21 +63,25 @@ std::string EnterPrivateNetwork() {
     return "";
 }
 
-std::string BindHostsFile(const std::string& text) {
-    char path[] = "/tmp/tlg-hosts-XXXXXX";
+std::string BindFileOver(const std::string& target, const std::string& text) {
+    char path[] = "/tmp/tlg-bound-XXXXXX";
     const int fd = mkstemp(path);
-    if (fd < 0) return Reason("cannot make a hosts file");
+    if (fd < 0) return Reason("cannot make a file for " + target);
     const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     fchmod(fd, 0644);
     close(fd);
     std::string error;
     if (!written)
-        error = Reason("cannot write the hosts file");
-    else if (mount(path, "/etc/hosts", nullptr, MS_BIND, nullptr) != 0)
-        error = Reason("cannot bind the hosts file over /etc/hosts");
+        error = Reason("cannot write the file for " + target);
+    else if (mount(path, target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        error = Reason("cannot bind a file over " + target);
     // The mount holds the file; its name is no longer needed.
     unlink(path);
     return error;
+}
+
+std::string BindHostsFile(const std::string& text) {
+    return BindFileOver("/etc/hosts", text);
 }
 
 std::string MountSmallDisk(const std::string& folder, long long bytes) {

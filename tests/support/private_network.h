@@ -15,7 +15,10 @@ namespace tlg::test {
 // anything starts a thread. Answers "" on success, else one line saying why it was refused.
 std::string EnterPrivateNetwork();
 
-// Binds a file holding text over /etc/hosts for this mount namespace. "" or the reason.
+// Binds a file holding text over target (an existing file) for this mount namespace: over
+// /etc/hosts for names of the test's own, over the system's certificate bundle for an
+// authority of its own. "" or the reason.
+std::string BindFileOver(const std::string& target, const std::string& text);
 std::string BindHostsFile(const std::string& text);
 
 // Mounts a tmpfs of the given size over folder (for a disk that fills up), or gives the one

@@ -13,13 +13,15 @@ const char* const kRuntimeHost = TLG_RUNTIME_HOST;
 namespace {
 
 constexpr int kHttpPort = 80;
+constexpr int kHttpsPort = 443;
 constexpr int kLocatorPort = 2000;
 constexpr int kManifestToolWaitMs = 60000;
 constexpr const char* kInstallerPath = "download/windows/vcredist_x86.exe";
 // Manifest names use a backslash between folders and the updater requests them so (as "%5C");
 // a Windows web server takes it for "/", and so does this one: each pass turns the last
 // backslash of the path into "/" (nginx allows ten passes: folders ten deep).
-constexpr const char* kBackslashFolders = "location ~ \\x5C { rewrite ^(.*)\\x5C(.*)$ $1/$2 last; }";
+constexpr const char* kBackslashFolders =
+    "location ~ \\x5C { rewrite ^(.*)\\x5C(.*)$ $1/$2 last; }";
 
 // Makes site/<urlPath> name target (a folder or a file) through a symbolic link, which nginx
 // follows.
@@ -59,11 +61,13 @@ VendorSide::VendorSide(VendorSideSettings settings) : m_settings(std::move(setti
     StartWebServer();
     m_runtime = std::make_unique<NginxServer>(kRuntimeHostAddress, m_sites / "runtime", kHttpPort);
     if (m_settings.locator)
-        m_locator = std::make_unique<LocatorService>(kVendorWebAddress, DownloadUrl(), kLocatorPort);
+        m_locator =
+            std::make_unique<LocatorService>(kVendorWebAddress, DownloadUrl(), kLocatorPort);
 }
 
 std::string VendorSide::DownloadUrl() const {
-    return "http://" + std::string(kVendorWebHost) + m_settings.downloadPath;
+    const char* scheme = m_settings.certificate.empty() ? "http://" : "https://";
+    return scheme + std::string(kVendorWebHost) + m_settings.downloadPath;
 }
 
 void VendorSide::StopWebServer() {
@@ -75,6 +79,12 @@ void VendorSide::StartWebServer() {
     std::string directives = kBackslashFolders;
     if (m_settings.limitRate > 0)
         directives += " limit_rate " + std::to_string(m_settings.limitRate) + ";";
+    if (!m_settings.certificate.empty())
+        directives += std::string(" listen ") + kVendorWebAddress + ":" +
+                      std::to_string(kHttpsPort) + " ssl; ssl_certificate " +
+                      m_settings.certificate + "; ssl_certificate_key " +
+                      m_settings.certificateKey + ";";
+    directives += " " + m_settings.webDirectives;
     m_web.reset();
     m_web = std::make_unique<NginxServer>(kVendorWebAddress, root, kHttpPort, directives);
 }

@@ -35,11 +35,16 @@ inline constexpr const char* kFallbackPath = "/download/TovoLiteGuard2007/";
 std::string EnterVendorNetwork();
 
 struct VendorSideSettings {
-    std::string release;                 // folder served at downloadPath (required)
+    std::string release; // folder served at downloadPath (required)
     std::string downloadPath = "/download/TovoLiteGuard2007/"; // "/" at both ends
-    bool locator = true;                 // false: nothing answers on port 2000
-    std::string runtimeInstaller;        // file served as the run-time installer; "": none
-    long limitRate = 0;                  // bytes a second per connection; 0: unpaced
+    bool locator = true;          // false: nothing answers on port 2000
+    std::string runtimeInstaller; // file served as the run-time installer; "": none
+    long limitRate = 0;           // bytes a second per connection; 0: unpaced
+    // PEM files of a certificate for the web host and its key: the web server also serves
+    // https on port 443, and the locator answers with the https URL. "": http only.
+    std::string certificate;
+    std::string certificateKey;
+    std::string webDirectives; // more of nginx's server directives, as they stand
 };
 
 class VendorSide {
@@ -48,7 +53,7 @@ public:
     // std::runtime_error when one of them cannot be had.
     explicit VendorSide(VendorSideSettings settings);
 
-    // The URL the locator answers with: http://<web host><downloadPath>.
+    // The URL the locator answers with: http(s)://<web host><downloadPath>.
     std::string DownloadUrl() const;
     // Stops the web server (downloads in flight are cut) and starts it again.
     void StopWebServer();

@@ -125,6 +125,7 @@ TEST(ServerUrls, SplitIntoHostAndPath) {
         const char* host;
         const char* path;
         const char* manifest;
+        int secure = 0;
     };
     const Case cases[] = {
         {"http://host/download/TovoLiteGuard2007/", "host", "/download/TovoLiteGuard2007",
@@ -135,10 +136,15 @@ TEST(ServerUrls, SplitIntoHostAndPath) {
         {"http://host:8080/a", "host:8080", "/a", "/a/tlgrep.ini"},
         {"/x/y", "/x/y", "", "tlgrep.ini"},
         {"http://", "", "", "tlgrep.ini"},
+        {"https://host/x//", "host", "/x/", "/x/tlgrep.ini", 1},
+        {"https://host:8443", "host:8443", "", "tlgrep.ini", 1},
+        // Only the lower-case schemes are known; anything else is taken as the host.
+        {"HTTPS://host/x", "HTTPS:", "//host/x", "//host/x/tlgrep.ini"},
     };
     for (const auto& c : cases) {
         const auto server = SplitServerUrl(c.url);
         ASSERT_TRUE(server) << c.url;
+        EXPECT_EQ(server->bSecure, c.secure) << c.url;
         EXPECT_EQ(server->strHost, c.host) << c.url;
         EXPECT_EQ(server->strPath, c.path) << c.url;
         EXPECT_EQ(AppendUrlPart(server->strPath, "tlgrep.ini"), c.manifest) << c.url;
@@ -149,6 +155,7 @@ TEST(ServerUrls, NothingToDoForEmptyOrLocalUrls) {
     EXPECT_FALSE(SplitServerUrl(""));
     EXPECT_FALSE(SplitServerUrl("http://127.0.0.1/x/"));
     EXPECT_FALSE(SplitServerUrl("http://host/127.0.0.1"));
+    EXPECT_FALSE(SplitServerUrl("https://127.0.0.1/x/"));
     EXPECT_TRUE(SplitServerUrl("http://127.0.0.2/x/"));
 }
 

@@ -21,6 +21,9 @@ constexpr DWORD INTERNET_FLAG_RELOAD = 0x80000000;
 constexpr DWORD INTERNET_FLAG_NO_CACHE_WRITE = 0x04000000;
 constexpr DWORD INTERNET_FLAG_EXISTING_CONNECT = 0x20000000;
 constexpr DWORD INTERNET_FLAG_KEEP_CONNECTION = 0x00400000;
+// The request goes over TLS: the server's certificate and name are checked against the
+// system's trust store, and a redirect may only lead to another https:// URL.
+constexpr DWORD INTERNET_FLAG_SECURE = 0x00800000;
 
 // Options. The two time-outs are milliseconds (a DWORD); set on a null handle they change the
 // process-wide defaults, which start from TLG_CONNECT_TIMEOUT_MS and TLG_RECEIVE_TIMEOUT_MS in
@@ -57,6 +60,8 @@ constexpr DWORD ERROR_INTERNET_INCORRECT_HANDLE_STATE = 12019;
 constexpr DWORD ERROR_INTERNET_CANNOT_CONNECT = 12029;
 constexpr DWORD ERROR_INTERNET_CONNECTION_ABORTED = 12030;
 constexpr DWORD ERROR_INTERNET_CONNECTION_RESET = 12031;
+constexpr DWORD ERROR_INTERNET_INVALID_CA = 12045;
+constexpr DWORD ERROR_INTERNET_SECURITY_CHANNEL_ERROR = 12157;
 constexpr DWORD ERROR_HTTP_INVALID_SERVER_RESPONSE = 12152;
 constexpr DWORD ERROR_HTTP_REDIRECT_FAILED = 12156;
 

@@ -111,10 +111,17 @@ HttpError error_from_curl(CURLcode code) {
     case CURLE_BAD_CONTENT_ENCODING:
         return HttpError::invalid_response;
     case CURLE_TOO_MANY_REDIRECTS:
+    // Every request starts with a scheme the layer allows, so only a redirect can lead to one
+    // it refuses (a secure request sent on to http://).
+    case CURLE_UNSUPPORTED_PROTOCOL:
         return HttpError::redirect_failed;
     case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
         return HttpError::invalid_url;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return HttpError::untrusted_server;
+    case CURLE_SSL_CONNECT_ERROR:
+        return HttpError::secure_channel_failed;
     default:
         return HttpError::failed;
     }
@@ -265,8 +272,13 @@ bool HttpTransfer::start(const HttpRequestOptions& options, HttpError& error) {
     api().easy_setopt(e, CURLOPT_PRIVATE, &s);
     if (CURLSH* share = connection_cache()) api().easy_setopt(e, CURLOPT_SHARE, share);
     api().easy_setopt(e, CURLOPT_URL, options.url.c_str());
-    api().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    api().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A secure request stays secure: a redirect to a plain http:// URL is refused. The
+    // certificate and the name in it are always checked against the system's trust store.
+    const char* protocols = options.url.starts_with("https://") ? "https" : "http,https";
+    api().easy_setopt(e, CURLOPT_PROTOCOLS_STR, protocols);
+    api().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    api().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    api().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     api().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     api().easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
     api().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);

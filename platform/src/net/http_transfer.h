@@ -19,8 +19,10 @@ enum class HttpError {
     timeout,
     connection_lost,  // closed or reset before the body was complete
     invalid_response, // nothing or garbage came back
-    redirect_failed,
+    redirect_failed,  // too many, or to a scheme the request may not take
     invalid_url,
+    untrusted_server,      // a certificate the trust store does not vouch for, or another name
+    secure_channel_failed, // no TLS session could be set up
     failed,
 };
 

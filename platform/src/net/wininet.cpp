@@ -137,6 +137,10 @@ DWORD wininet_error(HttpError error) {
         return ERROR_HTTP_REDIRECT_FAILED;
     case HttpError::invalid_url:
         return ERROR_INTERNET_INVALID_URL;
+    case HttpError::untrusted_server:
+        return ERROR_INTERNET_INVALID_CA;
+    case HttpError::secure_channel_failed:
+        return ERROR_INTERNET_SECURITY_CHANNEL_ERROR;
     case HttpError::failed:
         return ERROR_INTERNET_INTERNAL_ERROR;
     }
@@ -308,7 +312,7 @@ HINTERNET InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT 
 }
 
 HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LPCSTR,
-                           LPCSTR referrer, LPCSTR*, DWORD, DWORD_PTR) {
+                           LPCSTR referrer, LPCSTR*, DWORD flags, DWORD_PTR) {
     auto* connection = open_as<Connection>(connect, InternetKind::connection);
     if (!connection) return nullptr;
     if (verb && std::strcmp(verb, "GET") != 0) {
@@ -318,7 +322,7 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LP
     auto request = std::make_unique<Request>();
     const SessionSettings& s = connection->settings;
     plat::net::HttpRequestOptions& options = request->options;
-    options.url = "http://";
+    options.url = (flags & INTERNET_FLAG_SECURE) ? "https://" : "http://";
     options.url.append(connection->server)
         .append(plat::net::request_target(objectName ? objectName : ""));
     options.user_agent = s.agent;
