@@ -242,8 +242,9 @@ TEST_F(ManifestTool, RefusesAKeyOthersCanRead) {
     const std::string key = (m_root / "vendor.pem").string();
     ASSERT_EQ(Run({"--new-key", key, "--no-passphrase"}).status, 0);
     const fs::path manifest = m_release / "tlgrep.ini";
-    const std::vector<std::string> sign = {"-o", manifest.string(), "--sign", key, "--serial",
-                                           "1",  m_release.string()};
+    const std::vector<std::string> sign = {
+        "-o", manifest.string(), "--sign", key, "--serial", "1", "--valid-for",
+        "1",  m_release.string()};
     for (const fs::perms open : {fs::perms::group_read, fs::perms::others_read}) {
         fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write | open);
         const ToolRun run = Run(sign);
