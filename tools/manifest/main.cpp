@@ -1,17 +1,22 @@
 // tlg-manifest: writes the manifest tlgrep.ini of a release folder, and signs the release.
-//   tlg-manifest [-o FILE [--sign KEY --serial N]] RELEASE_DIR
+//   tlg-manifest [-o FILE [--sign KEY --serial N] [--delta-from DIR]... [--delta-level N]]
+//                RELEASE_DIR
 //   tlg-manifest --new-key KEY [--no-passphrase]
 //   tlg-manifest --public-key KEY
 // The manual page tlg-manifest(1) describes the command line and is the source of --help.
 #include "help_text.h"
+#include "tools/manifest/delta_maker.h"
 #include "tools/manifest/file_output.h"
 #include "tools/manifest/release_manifest.h"
 #include "tools/manifest/release_signer.h"
 #include "tools/manifest/signing_key.h"
+#include "tools/manifest/zstd_encoder.h"
+#include "update/delta_index.h"
 #include "update/hex_text.h"
 #include "update/release_signature.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -36,7 +41,34 @@ struct Options {
     std::string output, folder, signKey, newKey, publicKeyOf;
     std::optional<std::uint64_t> serial;
     bool noPassphrase = false;
+    DeltaOptions deltas{{}, kDefaultDeltaLevel};
+    bool deltaLevelGiven = false;
 };
+
+// The levels zstd takes without its "ultra" mode.
+constexpr int kLeastDeltaLevel = 1;
+constexpr int kMostDeltaLevel = 19;
+
+bool ReadDeltaLevel(const std::string& text, int& level) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), level);
+    return error == std::errc() && end == text.data() + text.size() && level >= kLeastDeltaLevel &&
+           level <= kMostDeltaLevel;
+}
+
+// The delta index and its objects go beside the manifest file.
+std::string BesideManifest(const std::string& manifestPath, const char* name) {
+    return (std::filesystem::path(manifestPath).parent_path() / name).string();
+}
+
+// Writes the objects and then the index, so a server never offers an index naming an object
+// that is not there yet.
+bool WriteDeltas(const Options& options, const ReleaseManifest& manifest, std::string& error) {
+    DeltaIndex index;
+    return MakeDeltas(manifest.files, options.deltas,
+                      BesideManifest(options.output, kDeltaObjectFolder), index, error) &&
+           ReplaceFile(BesideManifest(options.output, kDeltaIndexName), FormatDeltaIndex(index),
+                       error);
+}
 
 // The signature file that goes with the manifest file path: its name with ".sig" for its
 // extension.
@@ -79,7 +111,8 @@ int MakeManifest(const Options& options) {
         key = SigningKey::Load(options.signKey, error);
         if (!key) return Fail(error);
     }
-    const ReleaseManifest manifest = ListRelease(options.folder, key.has_value());
+    const bool withDeltas = !options.deltas.earlierReleases.empty();
+    const ReleaseManifest manifest = ListRelease(options.folder, key.has_value() || withDeltas);
     if (!manifest.Ok()) return Fail(manifest.strError);
     const std::string text = FormatManifest(manifest.files);
 
@@ -88,6 +121,7 @@ int MakeManifest(const Options& options) {
             return Fail(std::string("stdout: ") + std::strerror(errno));
         return 0;
     }
+    if (withDeltas && !WriteDeltas(options, manifest, error)) return Fail(error);
     if (key) {
         std::string signature;
         if (!SignRelease(manifest.files, text, *options.serial, *key, signature, error) ||
@@ -105,7 +139,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool takesValue = arg == "-o" || arg == "--sign" || arg == "--serial" ||
-                                arg == "--new-key" || arg == "--public-key";
+                                arg == "--new-key" || arg == "--public-key" ||
+                                arg == "--delta-from" || arg == "--delta-level";
         if (takesValue && i + 1 >= argc) return Usage((arg + " needs a value").c_str());
         if (arg == "-h" || arg == "--help") {
             std::fputs(kHelpText, stdout);
@@ -126,6 +161,12 @@ int main(int argc, char** argv) {
             options.newKey = argv[++i];
         } else if (arg == "--public-key") {
             options.publicKeyOf = argv[++i];
+        } else if (arg == "--delta-from") {
+            options.deltas.earlierReleases.push_back(argv[++i]);
+        } else if (arg == "--delta-level") {
+            if (!ReadDeltaLevel(argv[++i], options.deltas.iLevel))
+                return Usage("--delta-level needs a level from 1 to 19");
+            options.deltaLevelGiven = true;
         } else if (arg == "--no-passphrase") {
             options.noPassphrase = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -137,8 +178,10 @@ int main(int argc, char** argv) {
         }
     }
 
+    const bool withDeltas = !options.deltas.earlierReleases.empty();
     const bool makesManifest = !options.folder.empty() || !options.output.empty() ||
-                               !options.signKey.empty() || options.serial;
+                               !options.signKey.empty() || options.serial || withDeltas ||
+                               options.deltaLevelGiven;
     if (!options.newKey.empty()) {
         if (makesManifest || !options.publicKeyOf.empty())
             return Usage("--new-key goes with --no-passphrase only");
@@ -153,5 +196,9 @@ int main(int argc, char** argv) {
     if (!options.signKey.empty() && options.output.empty())
         return Usage("--sign needs -o FILE: the signature file goes beside it");
     if (options.signKey.empty() != !options.serial) return Usage("--sign and --serial go together");
+    if (withDeltas && options.output.empty())
+        return Usage("--delta-from needs -o FILE: the delta index goes beside it");
+    if (options.deltaLevelGiven && !withDeltas)
+        return Usage("--delta-level goes with --delta-from");
     return MakeManifest(options);
 }
