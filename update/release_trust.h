@@ -53,6 +53,9 @@ public:
     bool Establish(TransferRequest& request, std::string_view serverPath,
                    std::string_view manifest);
 
+    // Whether a signature file decides (a release key is pinned).
+    bool IsSigned() const { return m_signed.has_value(); }
+
     // Whether the entry named name may be fetched at all.
     bool Names(std::string_view name) const;
 

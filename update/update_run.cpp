@@ -4,11 +4,14 @@
 #include "files/file_access.h"
 #include "settings/settings.h"
 #include "update/checksum.h"
+#include "update/delta_download.h"
+#include "update/delta_source.h"
 #include "update/entry_check.h"
 #include "update/file_download.h"
 #include "update/locator.h"
 #include "update/manifest.h"
 #include "update/manifest_name.h"
+#include "update/program_object.h"
 #include "update/progress.h"
 #include "update/proxy_copy.h"
 #include "update/release_trust.h"
@@ -24,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -31,7 +35,6 @@ namespace {
 
 constexpr const char* kManifestName = "tlgrep.ini";
 constexpr int kTries = 8;
-constexpr int kLeastExeSize = 1000;
 constexpr int kDisplayMargin = 8192;
 
 constexpr int kTextDownloadingUpdate = 5;
@@ -53,14 +56,9 @@ void ShowRunError(int text) {
     MessageBoxA(nullptr, GetText(text), GetText(kTextErrorCaption), MB_OK);
 }
 
-// An object path naming an ".exe" anywhere but at its very start is a program; a program's
-// body shorter than 1,000 bytes is an error page, not the file.
+// A program's body shorter than 1,000 bytes is an error page, not the file.
 bool IsShortProgram(const std::string& object, std::int64_t received) {
-    std::string lower = object;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
-    const std::size_t exe = lower.find(".exe");
-    return exe != std::string::npos && exe != 0 && received < kLeastExeSize;
+    return IsProgramObject(object) && received < kLeastProgramSize;
 }
 
 class UpdateRun {
@@ -98,6 +96,9 @@ private:
             ShowRunError(kTextUpdateError);
             return;
         }
+        // Until the release's signature covers the delta index, a signed release is fetched
+        // as plain files only.
+        if (!m_trust.IsSigned()) m_deltas.emplace(m_server.strPath);
         g_UpdateProgress.iManifestSize = length;
         int position = 0;
         while (position < length) {
@@ -118,20 +119,50 @@ private:
         if (IsEntryCurrent(entry)) return true;
         const std::string folder = FolderOfFile(entry.strName);
         if (m_sweptFolders.insert(folder).second) SweepStaleTempFiles(folder);
+        int attempt = 1;
+        // A patch or compressed copy that the delta index offers is the first try; when it
+        // fails, the other tries fetch the plain file.
+        if (const auto offer = m_deltas ? m_deltas->Offer(m_request, entry) : std::nullopt) {
+            if (TryDelta(entry, *offer)) return true;
+            ++attempt;
+        }
         FileDownload download(entry, m_trust.Vouch(entry.strName));
-        for (int attempt = 1; attempt <= kTries; ++attempt)
+        for (; attempt <= kTries; ++attempt)
             if (TryDownload(entry, download)) return true;
         ShowRunError(kTextConnectionError);
         return false;
     }
 
-    // The body streams into a pending file beside the entry's file; a try after a cut
-    // transfer asks only for what is missing.
-    bool TryDownload(const ManifestEntry& entry, FileDownload& download) {
+    void ShowDownloading(const ManifestEntry& entry) {
         std::string status = GetText(kTextDownloading);
         status += entry.strName;
         g_UpdateProgress.strStatus.Set(status);
         m_request.strServer = m_server.strHost;
+    }
+
+    // The object is decoded as it arrives into a pending file beside the entry's file; the
+    // transfer bar counts the object's bytes.
+    bool TryDelta(const ManifestEntry& entry, const DeltaOffer& offer) {
+        ShowDownloading(entry);
+        m_request.strObject = m_deltas->ObjectPath(offer.object);
+        DeltaDownload download(entry, *offer.pFile, m_trust.Vouch(entry.strName), offer.bPatch);
+        TransferReply reply;
+        const int ok = m_request.Stream(kTransferAgent, download.Range(offer.object), download,
+                                        static_cast<int>(offer.object.uSize), reply);
+        Sleep(1);
+        if (download.WriteFailed()) {
+            m_bWriteFailed = true;
+            return true;
+        }
+        if (!ok || !download.Verified()) return false;
+        if (!download.Install()) m_bWriteFailed = true;
+        return true;
+    }
+
+    // The body streams into a pending file beside the entry's file; a try after a cut
+    // transfer asks only for what is missing.
+    bool TryDownload(const ManifestEntry& entry, FileDownload& download) {
+        ShowDownloading(entry);
         m_request.strObject = AppendUrlPart(m_server.strPath, entry.strName);
         const int displayTotal =
             entry.iSize > INT_MAX - kDisplayMargin ? INT_MAX : entry.iSize + kDisplayMargin;
@@ -158,6 +189,7 @@ private:
     ServerUrl m_server;
     TransferRequest m_request;
     ReleaseTrust m_trust;
+    std::optional<DeltaSource> m_deltas; // once the manifest is in, where deltas may be used
     std::set<std::string> m_sweptFolders;
     bool m_bWriteFailed = false;
 };

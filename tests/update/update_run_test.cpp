@@ -351,8 +351,10 @@ TEST_F(UpdateRunTest, AFileOfAHundredMegabytesStreamsIntoPlace) {
     ASSERT_EQ(fs::file_size("signatures.db"), kSize);
     EXPECT_TRUE(SameBytes("signatures.db", served));
     RunOnWorker();
-    EXPECT_EQ(nginx.RequestedPaths(3),
-              (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/signatures.db", "/dl/tlgrep.ini"}));
+    // The release has no delta index: asked for once, before the large file, then plain.
+    EXPECT_EQ(nginx.RequestedPaths(4),
+              (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.dlt", "/dl/signatures.db",
+                                        "/dl/tlgrep.ini"}));
 }
 
 // A body that runs past its entry's size and the display margin cannot be the file, whatever
