@@ -124,12 +124,13 @@ void CTovoLiteGuardUpdaterApp::InstallIntoInstallFolder(const char* image, int s
 }
 
 // The working copy: the update runs in the folder of the program's own file, whatever the
-// current directory was. The exit status tells a script whether the run showed an error.
+// current directory was. The exit status tells a script whether the run showed an error (1),
+// or ended without a release it could verify as current (3).
 void CTovoLiteGuardUpdaterApp::RunUpdateHere(const std::string& modulePath) {
     const std::size_t lastSeparator = modulePath.rfind('\\');
     if (lastSeparator != std::string::npos && lastSeparator > 0)
         _chdir(modulePath.substr(0, lastSeparator).c_str());
     CTovoLiteGuardUpdaterDlg dialog;
     dialog.DoModal();
-    m_nExitCode = g_UpdateProgress.bErrorShown ? 1 : 0;
+    m_nExitCode = g_UpdateProgress.bUnverified ? 3 : g_UpdateProgress.bErrorShown ? 1 : 0;
 }

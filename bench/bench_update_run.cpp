@@ -19,7 +19,9 @@
 #include "update/hex_text.h"
 #include "update/locator.h"
 #include "update/release_keys.h"
+#include "update/release_scope.h"
 #include "update/update_run.h"
+#include "update/utc_time.h"
 #include "win32/synch.h"
 
 #include "tests/support/locator_service.h"
@@ -153,7 +155,11 @@ std::string SignReleaseFolder(const fs::path& folder, const std::string& manifes
     std::string error, signature;
     const std::optional<SigningKey> key = SigningKey::Generate(error);
     const ReleaseManifest listed = ListRelease(folder.string(), true);
-    if (!key || !listed.Ok() || !SignRelease(listed.files, manifest, 1, *key, signature, error))
+    if (!key || !listed.Ok() ||
+        !SignRelease(listed.files, manifest,
+                     {std::string(ReleaseProduct()), std::string(ReleaseChannel()),
+                      CurrentUtcTime() + 86400, 1, std::nullopt},
+                     *key, signature, error))
         return "";
     std::ofstream(folder / "tlgrep.sig", std::ios::binary) << signature;
     return HexText(key->PublicKey());

@@ -38,6 +38,17 @@ const MessageCatalogRow MessageCatalog[] = {
     {14, {"Folder instalacyjny TovoLiteGuard", "TovoLiteGuard installation folder", "", ""}},
     {15, {"Post\xEAp aktualizacji", "Update progress", "", ""}},
     {16, {"Pobieranie bibliotek systemowych...", "Downloading system libraries...", "", ""}},
+    {30,
+     {"Podpisy aktualizacji nie s\xB9 sprawdzone od %s.",
+      "Update signatures have not been verified since %s.", "", ""}},
+    {31,
+     {"Podpisy aktualizacji nie zosta\xB3y jeszcze nigdy sprawdzone.",
+      "Update signatures have never been verified.", "", ""}},
+    {32,
+     {"Nie uda\xB3o si\xEA sprawdzi\xE6 podpis\xF3w aktualizacji; ostatnia sprawdzona "
+      "aktualizacja jest wa\xBFna do %s.",
+      "Update signatures could not be verified; the last verified update is valid until %s.", "",
+      ""}},
     {-1, {nullptr, nullptr, nullptr, nullptr}},
 };
 

@@ -1,6 +1,8 @@
 // Arbitrary bytes as a release signature file: the reader must never read outside the input,
-// and a list it takes must be the one spelling of its release. The corpus holds files signed
-// with the key below, so mutations reach the signature check and the list behind it.
+// and a list it takes must be the one spelling of its release, its product, channel, expiry,
+// index and later fields included. The corpus's version 2 seeds are signed with the key below,
+// so mutations reach the signature check and the list behind it (the older seeds, of version 1,
+// stay as inputs the reader must refuse).
 #include "update/hex_text.h"
 #include "update/release_signature.h"
 
@@ -11,7 +13,7 @@ namespace {
 
 // The public half of the key that signed the corpus.
 const Ed25519PublicKey kCorpusKey =
-    *ReadHexBytes<32>("bb1ea5a8a67493a926976e62cfdc9be3f28804588d0286fc10b605e2ad827cc2");
+    *ReadHexBytes<32>("c85c6433d7b77477b7a39090dacf995cfcf3747ed71a576c74ecfb0ce3bfffb2");
 
 } // namespace
 

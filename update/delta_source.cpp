@@ -36,10 +36,13 @@ void DeltaSource::Load(TransferRequest& request) {
     request.strObject = AppendUrlPart(m_serverPath, kDeltaIndexName);
     int length = 0;
     int status = 0;
-    if (request.Transfer(kTransferAgent, buffer.get(), static_cast<int>(kMaxDeltaIndexBytes + 1),
-                         static_cast<int>(kMaxDeltaIndexBytes), length, status) &&
-        status == kHttpOk)
-        m_index = ParseDeltaIndex(std::string_view(buffer.get(), static_cast<std::size_t>(length)));
+    if (!request.Transfer(kTransferAgent, buffer.get(), static_cast<int>(kMaxDeltaIndexBytes + 1),
+                          static_cast<int>(kMaxDeltaIndexBytes), length, status) ||
+        status != kHttpOk)
+        return;
+    const std::string_view text(buffer.get(), static_cast<std::size_t>(length));
+    if (m_expectedDigest && Sha256(text.data(), text.size()) != m_expectedDigest) return;
+    m_index = ParseDeltaIndex(text);
 }
 
 std::optional<DeltaOffer> DeltaSource::Offer(TransferRequest& request, const ManifestEntry& entry) {

@@ -1,7 +1,8 @@
 // The delta index of the release a run fetches, asked for once, when the run first has an
-// entry of at least kLeastDeltaEntry bytes to fetch, and what it offers for an entry: a patch from the local file's exact content,
-// else the compressed copy. A release without an index (any answer but the index) offers
-// nothing, and its entries are fetched as plain files.
+// entry of at least kLeastDeltaEntry bytes to fetch, and what it offers for an entry: a patch
+// from the local file's exact content, else the compressed copy. A release without an index
+// (any answer but the index, or in a signed release an index the signature does not name)
+// offers nothing, and its entries are fetched as plain files.
 #pragma once
 
 #include "update/delta_index.h"
@@ -24,7 +25,9 @@ struct DeltaOffer {
 
 class DeltaSource {
 public:
-    explicit DeltaSource(std::string serverPath) : m_serverPath(std::move(serverPath)) {}
+    // With expectedDigest (a signed release), only an index of that SHA-256 is used.
+    DeltaSource(std::string serverPath, std::optional<Sha256Digest> expectedDigest)
+        : m_serverPath(std::move(serverPath)), m_expectedDigest(expectedDigest) {}
 
     // What the index offers for entry; fetches the index through request on the first call.
     std::optional<DeltaOffer> Offer(TransferRequest& request, const ManifestEntry& entry);
@@ -36,6 +39,7 @@ private:
     void Load(TransferRequest& request);
 
     std::string m_serverPath;
+    std::optional<Sha256Digest> m_expectedDigest;
     bool m_bLoaded = false;
     std::optional<DeltaIndex> m_index;
 };

@@ -4,6 +4,11 @@
 #include <mutex>
 
 #include "update/locator_client.h"
+#include "update/manifest.h"
+#include "update/release_keys.h"
+#include "update/release_scope.h"
+#include "update/stop_token.h"
+#include "update/utc_time.h"
 
 #ifndef TLG_VENDOR_WEB_HOST
 #error "TLG_VENDOR_WEB_HOST must name the vendor's web host"
@@ -58,5 +63,11 @@ std::string LocateUpdateServer() {
         return FallbackUpdateUrl();
     std::string url;
     if (!UrlFromLocatorAnswer(client.Reply(), url)) return FallbackUpdateUrl();
+    // An answer that stops the run stops an updater with pinned keys only when it carries the
+    // vendor's signed stop for this product; a forged or expired one counts as no answer.
+    if (!SplitServerUrl(url) && !GetReleaseKeys().empty() &&
+        !AnswerCarriesStop(client.Reply(), ReleaseVerifyingKeys(), ReleaseProduct(),
+                           CurrentUtcTime()))
+        return FallbackUpdateUrl();
     return url;
 }

@@ -23,5 +23,6 @@ std::string FallbackUpdateUrl();
 bool UrlFromLocatorAnswer(const char* answer, std::string& url);
 
 // The URL for the update run; the fallback URL whenever the locator gives no usable answer.
-// Never empty.
+// Never empty. With release keys pinned, an answer whose URL stops the run is usable only
+// with a signed stop token after its ";" (update/stop_token.h).
 std::string LocateUpdateServer();

@@ -6,8 +6,8 @@
 #include "update/shared_text.h"
 
 // Every field has one writing side. The worker writes the two texts, the manifest numbers,
-// bErrorShown and bFinished; the window writes bStarted and bClosing. Numbers and flags are
-// atomic words; readers take a copy of a text before they work with it.
+// bErrorShown, bUnverified and bFinished; the window writes bStarted and bClosing. Numbers and
+// flags are atomic words; readers take a copy of a text before they work with it.
 struct UpdateProgress {
     SharedText strStatus;   // the current action, shown unchanged
     SharedText strTransfer; // "received:total" of the current transfer
@@ -18,6 +18,10 @@ struct UpdateProgress {
     // every try, files that could not be written). Set before bFinished; the program turns it
     // into its exit status, so a script can tell a failed update from a good one.
     std::atomic<int> bErrorShown{0};
+    // 1 when an updater with pinned release keys ended its run without a release it could
+    // verify as current (no manifest, a refused or expired signature); the program's exit
+    // status then says so apart from other errors. Set before bFinished.
+    std::atomic<int> bUnverified{0};
     std::atomic<int> bStarted{0};
     std::atomic<int> bClosing{0};
 };

@@ -1,8 +1,11 @@
 #include "update/release_trust.h"
 
+#include "catalog/message_catalog.h"
 #include "settings/install_folder.h"
 #include "update/manifest.h"
 #include "update/release_keys.h"
+#include "update/release_scope.h"
+#include "update/utc_time.h"
 
 #include <memory>
 #include <new>
@@ -12,12 +15,49 @@ namespace {
 
 constexpr const char* kProductKey = "Software\\TovoNet\\TovoLiteGuard";
 constexpr const char* kSerialValue = "ReleaseSerial";
+constexpr const char* kVerifiedUntilValue = "ReleaseVerifiedUntil";
+constexpr int kTextUnverifiedSince = 30;
+constexpr int kTextNeverVerified = 31;
+constexpr int kTextCurrentUntil = 32;
 // A signature file has a line per manifest entry: it gets the manifest's own limit.
 constexpr int kSignatureBufferSize = kLargestBody;
 
-void RecordAcceptedSerial(std::uint64_t serial) {
-    WriteRegistryString(HKEY_CURRENT_USER, kProductKey, kSerialValue,
-                        std::to_string(serial).c_str());
+// Records the release as accepted; false when it cannot be, so that a registry that keeps no
+// serial cannot make an older release pass for the latest.
+bool RecordAcceptedRelease(const SignedRelease& release, std::uint64_t accepted) {
+    if (release.uSerial > accepted &&
+        !WriteRegistryString(HKEY_CURRENT_USER, kProductKey, kSerialValue,
+                             std::to_string(release.uSerial).c_str()))
+        return false;
+    return WriteRegistryString(HKEY_CURRENT_USER, kProductKey, kVerifiedUntilValue,
+                               FormatUtcTime(release.iExpires).c_str()) &&
+           AcceptedReleaseSerial() == release.uSerial;
+}
+
+// Whether this updater takes the release: for its product and channel, current, and neither
+// older than the one accepted before nor further ahead of it than the build allows (the first
+// release a user's updater takes sets the mark).
+bool IsAcceptable(const SignedRelease& release, std::uint64_t accepted) {
+    if (release.strProduct != ReleaseProduct() || release.strChannel != ReleaseChannel())
+        return false;
+    if (release.iExpires <= CurrentUtcTime()) return false;
+    // An older release, however well signed, may carry what a newer one mended.
+    if (release.uSerial < accepted) return false;
+    return accepted == 0 || release.uSerial - accepted <= MaxSerialStep();
+}
+
+// An instant as the user reads it: "2027-01-10 00:00 UTC".
+std::string ShownTime(std::int64_t instant) {
+    const std::string text = FormatUtcTime(instant);
+    return text.substr(0, 10) + " " + text.substr(11, 5) + " UTC";
+}
+
+// The catalog text with its "%s" replaced by the instant.
+std::string TextWithTime(int number, std::int64_t instant) {
+    std::string text = GetText(number);
+    const std::size_t mark = text.find("%s");
+    if (mark != std::string::npos) text.replace(mark, 2, ShownTime(instant));
+    return text;
 }
 
 } // namespace
@@ -29,6 +69,20 @@ std::uint64_t AcceptedReleaseSerial() {
     // installation itself.
     ReadRegistryString(HKEY_CURRENT_USER, kProductKey, kSerialValue, text);
     return ReadReleaseSerial(text, serial) ? serial : 0;
+}
+
+std::optional<std::int64_t> ReleaseVerifiedUntil() {
+    std::string text;
+    ReadRegistryString(HKEY_CURRENT_USER, kProductKey, kVerifiedUntilValue, text);
+    return ReadUtcTime(text);
+}
+
+std::string UnverifiedReleaseNotice() {
+    if (GetReleaseKeys().empty()) return "";
+    const std::optional<std::int64_t> until = ReleaseVerifiedUntil();
+    if (!until) return GetText(kTextNeverVerified);
+    return TextWithTime(*until <= CurrentUtcTime() ? kTextUnverifiedSince : kTextCurrentUntil,
+                        *until);
 }
 
 bool ReleaseTrust::Establish(TransferRequest& request, std::string_view serverPath,
@@ -52,10 +106,9 @@ bool ReleaseTrust::Establish(TransferRequest& request, std::string_view serverPa
     if (!release) return false;
     const std::optional<Sha256Digest> digest = Sha256(manifest.data(), manifest.size());
     if (!digest || *digest != release->manifestDigest) return false;
-    // An older release, however well signed, may carry what a newer one mended.
     const std::uint64_t accepted = AcceptedReleaseSerial();
-    if (release->uSerial < accepted) return false;
-    if (release->uSerial > accepted) RecordAcceptedSerial(release->uSerial);
+    if (!IsAcceptable(*release, accepted) || !RecordAcceptedRelease(*release, accepted))
+        return false;
     m_signed = std::move(release);
     return true;
 }

@@ -2,7 +2,8 @@
 // manifest alone decides, as it always did. With keys pinned, only what the release's
 // signature file vouches for: the manifest must be the one the vendor signed, a file is
 // written only when its SHA-256 digest is the signed one, a name the signed list does not
-// hold is not fetched, and a release older than one accepted before is refused.
+// hold is not fetched, and a release that is for another product or channel, expired, older
+// than one accepted before or implausibly far ahead of it is refused.
 #pragma once
 
 #include "update/release_signature.h"
@@ -13,11 +14,21 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The highest release serial this user's updater has accepted: a registry value
 // ("ReleaseSerial" under HKEY_CURRENT_USER "Software\TovoNet\TovoLiteGuard"); 0 when none.
 std::uint64_t AcceptedReleaseSerial();
+
+// Until when the last release this user's updater accepted was verified current: its expiry
+// (the registry value "ReleaseVerifiedUntil" beside "ReleaseSerial"); empty when none was.
+std::optional<std::int64_t> ReleaseVerifiedUntil();
+
+// What a run that could not verify a current release tells the user: since when signatures
+// have not been verified (or that they never were, or until when the last verified release is
+// still current). Empty when no release key is pinned: then nothing is verified at all.
+std::string UnverifiedReleaseNotice();
 
 // Whether one download may be written as its file. A signed release's answer needs the
 // download's digest, worked out as its bytes pass: Add each piece in order (Restart when the
@@ -48,13 +59,20 @@ public:
     // Settles what the run may believe of the manifest it has just received through request
     // (whose server is the download server) from serverPath. With keys pinned, fetches the
     // signature file beside the manifest and accepts the release only when the file is signed
-    // by a pinned key, names the manifest's digest and carries a serial no lower than the one
-    // accepted before; the serial is then recorded. False when the release is refused.
+    // by a pinned key for this product and channel, has not expired, names the manifest's
+    // digest and carries a serial no lower than the one accepted before and no more than the
+    // build-set step above it; the serial and the expiry are then recorded, and a release
+    // whose serial cannot be recorded is refused. False when the release is refused.
     bool Establish(TransferRequest& request, std::string_view serverPath,
                    std::string_view manifest);
 
-    // Whether a signature file decides (a release key is pinned).
-    bool IsSigned() const { return m_signed.has_value(); }
+    // Whether the run may use the release's delta index: in an unsigned release always, in a
+    // signed one only when the signature vouches for the index (indexDigest then receives its
+    // SHA-256, which the index's bytes must have).
+    bool AllowsDeltaIndex(std::optional<Sha256Digest>& indexDigest) const {
+        indexDigest = m_signed ? m_signed->indexDigest : std::nullopt;
+        return !m_signed || indexDigest.has_value();
+    }
 
     // Whether the entry named name may be fetched at all.
     bool Names(std::string_view name) const;

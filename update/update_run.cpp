@@ -51,9 +51,11 @@ std::unique_ptr<char[]> TakeManifestBuffer() {
 
 // An error message of the run, owned by no window; the worker waits until it is closed. The
 // progress record keeps that one was shown.
-void ShowRunError(int text) {
+// A notice, when there is one, follows the text on a line of its own.
+void ShowRunError(int text, const std::string& notice = "") {
     g_UpdateProgress.bErrorShown = 1;
-    MessageBoxA(nullptr, GetText(text), GetText(kTextErrorCaption), MB_OK);
+    const std::string shown = notice.empty() ? GetText(text) : GetText(text) + ("\n" + notice);
+    MessageBoxA(nullptr, shown.c_str(), GetText(kTextErrorCaption), MB_OK);
 }
 
 // A program's body shorter than 1,000 bytes is an error page, not the file.
@@ -93,12 +95,16 @@ private:
             !m_trust.Establish(
                 m_request, m_server.strPath,
                 std::string_view(manifest.get(), static_cast<std::size_t>(length)))) {
-            ShowRunError(kTextUpdateError);
+            // With keys pinned, the user learns since when the installation is unverified.
+            const std::string notice = UnverifiedReleaseNotice();
+            if (!notice.empty()) g_UpdateProgress.bUnverified = 1;
+            ShowRunError(kTextUpdateError, notice);
             return;
         }
-        // Until the release's signature covers the delta index, a signed release is fetched
-        // as plain files only.
-        if (!m_trust.IsSigned()) m_deltas.emplace(m_server.strPath);
+        // A signed release whose signature does not cover a delta index is fetched as plain
+        // files only.
+        std::optional<Sha256Digest> indexDigest;
+        if (m_trust.AllowsDeltaIndex(indexDigest)) m_deltas.emplace(m_server.strPath, indexDigest);
         g_UpdateProgress.iManifestSize = length;
         int position = 0;
         while (position < length) {

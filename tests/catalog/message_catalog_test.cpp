@@ -32,6 +32,8 @@ TEST_F(MessageCatalogTest, AnswersInTheLanguageOfTheProcess) {
         {1, 15, "Update progress"},
         {1, 4, "Update progress"},
         {1, 16, "Downloading system libraries..."},
+        {0, 30, "Podpisy aktualizacji nie s\xB9 sprawdzone od %s."},
+        {1, 31, "Update signatures have never been verified."},
     };
     for (const Case& c : cases) {
         g_iLang = c.language;
@@ -48,7 +50,7 @@ TEST_F(MessageCatalogTest, UnknownNumbersGiveNone) {
 }
 
 TEST_F(MessageCatalogTest, EveryNumberTheProgramAsksForHasATextInBothLanguages) {
-    for (int number : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16}) {
+    for (int number : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 30, 31, 32}) {
         for (unsigned language : {0u, 1u}) {
             const char* text = LookupText(language, number);
             ASSERT_NE(text, nullptr) << number;
@@ -64,7 +66,7 @@ TEST(MessageCatalogTable, RowsAscendAndEndWithMinusOne) {
         EXPECT_GT(row->iNumber, previous);
         previous = row->iNumber;
     }
-    EXPECT_EQ(previous, 16);
+    EXPECT_EQ(previous, 32);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // Runs the built tlg-manifest on release folders made in a temporary folder.
 #include "update/hex_text.h"
+#include "update/release_scope.h"
 #include "update/release_signature.h"
+#include "update/stop_token.h"
+#include "update/utc_time.h"
 
 #include <gtest/gtest.h>
 
@@ -189,7 +192,8 @@ TEST_F(ManifestTool, SignsAReleaseBesideAManifestThatStaysAsItWas) {
 
     const fs::path manifest = m_release / "tlgrep.ini";
     const ToolRun signing =
-        Run({"-o", manifest.string(), "--sign", key, "--serial", "3", m_release.string()});
+        Run({"-o", manifest.string(), "--sign", key, "--serial", "3", "--expires",
+             "2100-01-01T00:00:00Z", "--channel", "beta", m_release.string()});
     ASSERT_EQ(signing.status, 0) << signing.err;
     EXPECT_EQ(ReadFile(manifest), unsigned_run.out) << "byte for byte the unsigned manifest";
     EXPECT_EQ(unsigned_run.out, "a.dll;3;310705\r\nlang\\pl\\\x9C.txt;3;310567")
@@ -198,6 +202,9 @@ TEST_F(ManifestTool, SignsAReleaseBesideAManifestThatStaysAsItWas) {
     const auto release = ReadSignatureFile(ReadFile(m_release / "tlgrep.sig"), {*publicKey});
     ASSERT_TRUE(release);
     EXPECT_EQ(release->uSerial, 3u);
+    EXPECT_EQ(release->strProduct, ReleaseProduct()) << "the build's product by default";
+    EXPECT_EQ(release->strChannel, "beta");
+    EXPECT_EQ(FormatUtcTime(release->iExpires), "2100-01-01T00:00:00Z");
     EXPECT_EQ(release->manifestDigest, *Sha256(unsigned_run.out.data(), unsigned_run.out.size()));
     EXPECT_EQ(release->files, (std::map<std::string, Sha256Digest, std::less<>>{
                                   {"a.dll", *Sha256("abc", 3)},
@@ -211,6 +218,67 @@ TEST_F(ManifestTool, SignsAReleaseBesideAManifestThatStaysAsItWas) {
     EXPECT_EQ(ReadFile(key), before);
 }
 
+TEST_F(ManifestTool, AReSignKeepsTheListAndGivesANewExpiryAndSerial) {
+    Write("a.dll", "abc");
+    const std::string key = (m_root / "vendor.pem").string(), next = (m_root / "next.pem").string();
+    const auto current = PrintedKey(Run({"--new-key", key, "--no-passphrase"}));
+    const auto successor = PrintedKey(Run({"--new-key", next, "--no-passphrase"}));
+    ASSERT_TRUE(current && successor);
+    const fs::path manifest = m_release / "tlgrep.ini", signature = m_release / "tlgrep.sig";
+    ASSERT_EQ(Run({"-o", manifest.string(), "--sign", key, "--serial", "7", "--expires",
+                   "2090-01-01T00:00:00Z", "--channel", "beta", m_release.string()})
+                  .status,
+              0);
+    const auto first = ReadSignatureFile(ReadFile(signature), {*current});
+    ASSERT_TRUE(first);
+    const std::string manifestBefore = ReadFile(manifest);
+    Write("a.dll", "changed, but a re-sign reads no file");
+
+    // With the successor key, as when a key is retired; the serial defaults to the next one.
+    const ToolRun resign =
+        Run({"--resign", signature.string(), "--sign", next, "--valid-for", "2"});
+    ASSERT_EQ(resign.status, 0) << resign.err;
+    EXPECT_FALSE(ReadSignatureFile(ReadFile(signature), {*current}));
+    const auto second = ReadSignatureFile(ReadFile(signature), {*successor});
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->uSerial, 8u);
+    EXPECT_EQ(second->strChannel, "beta");
+    EXPECT_EQ(second->files, first->files);
+    EXPECT_EQ(second->manifestDigest, first->manifestDigest);
+    EXPECT_NEAR(static_cast<double>(second->iExpires - CurrentUtcTime()), 2 * 86400.0, 600.0);
+    EXPECT_EQ(ReadFile(manifest), manifestBefore);
+
+    const std::string signed8 = ReadFile(signature);
+    for (const char* serial : {"8", "3"}) {
+        const ToolRun lower = Run({"--resign", signature.string(), "--sign", key, "--serial",
+                                   serial, "--valid-for", "1"});
+        EXPECT_EQ(lower.status, 1) << serial;
+        EXPECT_EQ(ReadFile(signature), signed8) << serial;
+    }
+    EXPECT_EQ(Run({"--resign", manifest.string(), "--sign", key, "--valid-for", "1"}).status, 1)
+        << "not a signature file";
+}
+
+TEST_F(ManifestTool, MakesStopTokensForAProduct) {
+    const std::string key = (m_root / "vendor.pem").string();
+    const auto publicKey = PrintedKey(Run({"--new-key", key, "--no-passphrase"}));
+    ASSERT_TRUE(publicKey);
+    const std::string token = (m_root / "stop").string();
+    const ToolRun made =
+        Run({"--stop-token", token, "--sign", key, "--valid-for", "3h", "--product", "OtherGuard"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::string text = ReadFile(token);
+    ASSERT_TRUE(text.ends_with('\n'));
+    text.pop_back();
+    const auto stop = ReadStopToken(text, {*publicKey});
+    ASSERT_TRUE(stop) << text;
+    EXPECT_EQ(stop->strProduct, "OtherGuard");
+    EXPECT_NEAR(static_cast<double>(stop->iExpires - CurrentUtcTime()), 3 * 3600.0, 600.0);
+    EXPECT_EQ(
+        Run({"--stop-token", token, "--sign", key, "--valid-for", "1", "--product", "a b"}).status,
+        2);
+}
+
 TEST_F(ManifestTool, AKeyWithAPassphraseSignsOnlyWithIt) {
     Write("a.dll", "abc");
     const std::string key = (m_root / "vendor.pem").string();
@@ -219,8 +287,9 @@ TEST_F(ManifestTool, AKeyWithAPassphraseSignsOnlyWithIt) {
     EXPECT_NE(ReadFile(key).find("ENCRYPTED PRIVATE KEY"), std::string::npos);
 
     const fs::path manifest = m_release / "tlgrep.ini";
-    const std::vector<std::string> sign = {"-o", manifest.string(), "--sign", key, "--serial",
-                                           "1",  m_release.string()};
+    const std::vector<std::string> sign = {
+        "-o", manifest.string(), "--sign", key, "--serial", "1", "--valid-for",
+        "1",  m_release.string()};
     const ToolRun wrong = Run(sign, "not the passphrase\n");
     EXPECT_EQ(wrong.status, 1);
     EXPECT_FALSE(fs::exists(manifest));
@@ -236,12 +305,25 @@ TEST_F(ManifestTool, SigningUsageErrors) {
     const std::string out = (m_root / "tlgrep.ini").string();
     const std::string folder = m_release.string();
     const std::vector<std::vector<std::string>> cases = {
-        {"--sign", key, "--serial", "1", folder}, // no -o
-        {"-o", out, "--sign", key, folder},       // no serial
-        {"-o", out, "--serial", "1", folder},     // no key
-        {"-o", out, "--sign", key, "--serial", "01", folder},
-        {"-o", out, "--sign", key, "--serial", "-1", folder},
-        {"-o", out, "--sign", key, "--serial", "18446744073709551616", folder},
+        {"--sign", key, "--serial", "1", "--valid-for", "1", folder}, // no -o
+        {"-o", out, "--sign", key, "--valid-for", "1", folder},       // no serial
+        {"-o", out, "--serial", "1", "--valid-for", "1", folder},     // no key
+        {"-o", out, "--sign", key, "--serial", "1", folder},          // no expiry
+        {"-o", out, "--valid-for", "1", folder},                      // an expiry alone
+        {"-o", out, "--sign", key, "--serial", "01", "--valid-for", "1", folder},
+        {"-o", out, "--sign", key, "--serial", "-1", "--valid-for", "1", folder},
+        {"-o", out, "--sign", key, "--serial", "18446744073709551616", "--valid-for", "1", folder},
+        {"-o", out, "--sign", key, "--serial", "1", "--valid-for", "0", folder},
+        {"-o", out, "--sign", key, "--serial", "1", "--valid-for", "7d", folder},
+        {"-o", out, "--sign", key, "--serial", "1", "--expires", "2100-02-30T00:00:00Z", folder},
+        {"-o", out, "--sign", key, "--serial", "1", "--expires", "2100-01-01", folder},
+        {"-o", out, "--sign", key, "--serial", "1", "--valid-for", "1", "--expires",
+         "2100-01-01T00:00:00Z", folder},
+        {"--resign", out, "--valid-for", "1"},                        // no key
+        {"--resign", out, "--sign", key},                             // no expiry
+        {"--resign", out, "--sign", key, "--valid-for", "1", folder}, // a folder
+        {"--stop-token", out, "--sign", key, "--valid-for", "1", "--serial", "2"},
+        {"--stop-token", out, "--resign", out, "--sign", key, "--valid-for", "1"},
         {"--new-key", key, folder},
         {"--no-passphrase", folder},
         {"--public-key", key, folder},

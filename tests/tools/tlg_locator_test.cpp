@@ -1,5 +1,7 @@
 // The vendor's locator service, spoken to over plain UDP sockets.
 #include <arpa/inet.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -119,6 +121,33 @@ TEST(TlgLocator, SharesItsPortOnlyWhenAsked) {
     ASSERT_TRUE(alone.Wait(2000, &status));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+TEST(TlgLocator, AddsAStopTokenAfterTheUrl) {
+    char folder[] = "/tmp/tlg-locator-test-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string token = std::string(folder) + "/stop";
+    const std::string line =
+        "tlg-stop 1 TovoLiteGuard 2030-01-01T00:00:00Z " + std::string(128, 'a');
+    std::ofstream(token) << line << "\n";
+    tlg::test::ChildProcess service({TLG_LOCATOR_TOOL, "--listen", std::string(kAddress) + ":0",
+                                     "--url", "http://127.0.0.1", "--stop-token", token});
+    const std::string listening = service.ReadLine(5000);
+    ASSERT_EQ(listening.rfind("listening on ", 0), 0u) << listening;
+    const int port = std::stoi(listening.substr(listening.rfind(':') + 1));
+    EXPECT_EQ(Exchange(port, kRequest, 2000), "http://127.0.0.1;" + line);
+
+    // A file that holds no one-line token, or none at all, is a bad command line.
+    for (const std::string& bad : {std::string("a;b\n"), std::string("\n"), std::string("a\rb")}) {
+        std::ofstream(token, std::ios::trunc) << bad;
+        tlg::test::ChildProcess refused(
+            {TLG_LOCATOR_TOOL, "--url", "http://127.0.0.1", "--stop-token", token}, "/dev/null");
+        int status = -1;
+        ASSERT_TRUE(refused.Wait(2000, &status));
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2) << bad;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(TlgLocator, StopsCleanlyOnSigterm) {

@@ -17,11 +17,14 @@ struct Tool {
 
 TEST(ToolHelp, HelpAndVersionComeFromTheManualAndTheProject) {
     const Tool tools[] = {
-        {TLG_LOCATOR_TOOL, "tlg-locator", {"--listen", "--reuse-port", "--url", "--version"}},
+        {TLG_LOCATOR_TOOL,
+         "tlg-locator",
+         {"--listen", "--reuse-port", "--stop-token", "--url", "--version"}},
         {TLG_MANIFEST_TOOL,
          "tlg-manifest",
-         {"-o FILE", "--sign KEY", "--serial N", "--new-key KEY", "--no-passphrase",
-          "--public-key KEY", "-h, --help", "--version"}},
+         {"-o FILE", "--sign KEY", "--serial N", "--expires TIME, --valid-for DAYS",
+          "--product NAME, --channel NAME", "--resign SIG_FILE", "--stop-token FILE",
+          "--new-key KEY", "--no-passphrase", "--public-key KEY", "-h, --help", "--version"}},
     };
     for (const Tool& tool : tools) {
         SCOPED_TRACE(tool.name);

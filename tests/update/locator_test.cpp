@@ -6,7 +6,13 @@
 
 #include "tests/support/locator_service.h"
 #include "tests/support/udp_responder.h"
+#include "tools/manifest/signing_key.h"
+#include "update/hex_text.h"
 #include "update/locator_client.h"
+#include "update/release_keys.h"
+#include "update/release_scope.h"
+#include "update/stop_token.h"
+#include "update/utc_time.h"
 
 namespace {
 
@@ -90,6 +96,64 @@ TEST_F(LocateUpdateServerTest, UrlLongerThanTheAnswerBufferCountsAsNoAnswer) {
     tlg::test::UdpResponder too_long(kAddress, fits + "a;tail");
     PointAt(kAddress, too_long.Port());
     EXPECT_EQ(LocateUpdateServer(), "http://127.0.0.2/download/TovoLiteGuard2007/");
+}
+
+// A stop token for product, signed with key, that expires at expires.
+std::string StopToken(const SigningKey& key, std::string_view product, std::int64_t expires) {
+    const std::string body = FormatStopTokenBody({std::string(product), expires});
+    return FormatStopToken(body, *key.Sign(body));
+}
+
+SigningKey NewKey() {
+    std::string error;
+    return *SigningKey::Generate(error);
+}
+
+TEST_F(LocateUpdateServerTest, WithKeysPinnedOnlyASignedCurrentStopForThisProductStopsTheRun) {
+    const SigningKey vendor = NewKey(), stranger = NewKey();
+    const std::int64_t later = CurrentUtcTime() + 3600;
+    const std::string good = StopToken(vendor, ReleaseProduct(), later);
+    std::string changed = good;
+    changed[good.size() - 1] = changed[good.size() - 1] == '0' ? '1' : '0';
+    const std::string stop = "http://127.0.0.1/";
+    const std::string fallback = "http://127.0.0.2/download/TovoLiteGuard2007/";
+    const struct {
+        const char* what;
+        std::string answer;
+        bool stops;
+    } cases[] = {
+        {"a signed stop", stop + ";" + good, true},
+        {"a signed stop among other fields", stop + ";x;" + good + ";y", true},
+        {"no token", stop, false},
+        {"text after the ';' only", stop + ";stop", false},
+        {"signed by another key", stop + ";" + StopToken(stranger, ReleaseProduct(), later), false},
+        {"another product's", stop + ";" + StopToken(vendor, "OtherGuard", later), false},
+        {"expired", stop + ";" + StopToken(vendor, ReleaseProduct(), CurrentUtcTime() - 1), false},
+        {"a changed signature", stop + ";" + changed, false},
+        {"a token before the ';' counts for nothing", stop + good + ";", false},
+    };
+    const std::vector<std::string> saved = GetReleaseKeys();
+    SetReleaseKeys({HexText(vendor.PublicKey())});
+    for (const auto& c : cases) {
+        tlg::test::LocatorService service(kAddress, c.answer);
+        PointAt(kAddress, service.Port());
+        const std::string url = c.answer.substr(0, c.answer.find(';')) + "//";
+        EXPECT_EQ(LocateUpdateServer(), c.stops ? url : fallback) << c.what;
+    }
+    {
+        // An answer that does not stop the run needs no token.
+        tlg::test::LocatorService service(kAddress, "http://host/dl;x");
+        PointAt(kAddress, service.Port());
+        EXPECT_EQ(LocateUpdateServer(), "http://host/dl//");
+    }
+    SetReleaseKeys({});
+    {
+        // Without keys, the answer's URL alone decides, as it always did.
+        tlg::test::LocatorService service(kAddress, stop + ";x");
+        PointAt(kAddress, service.Port());
+        EXPECT_EQ(LocateUpdateServer(), stop + "//");
+    }
+    SetReleaseKeys(saved);
 }
 
 TEST(LocatorDefaults, VendorHostPortAndTenSeconds) {

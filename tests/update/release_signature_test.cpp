@@ -4,6 +4,7 @@
 #include "update/build_setting_list.h"
 #include "update/hex_text.h"
 #include "update/release_signature.h"
+#include "update/utc_time.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,9 @@ SigningKey NewKey() {
 
 SignedRelease SampleRelease() {
     SignedRelease release;
+    release.strProduct = "TovoLiteGuard";
+    release.strChannel = "stable";
+    release.iExpires = 1893456000; // 2030-01-01T00:00:00Z
     release.uSerial = 42;
     release.manifestDigest = *Sha256("a.dll;3;310705", 14);
     release.files.emplace("a.dll", *Sha256("abc", 3));
@@ -37,7 +41,10 @@ std::string SignedFile(const SignedRelease& release, const SigningKey& key) {
 TEST(ReleaseSignature, TheTextIsTheDocumentedOne) {
     const std::string list = FormatSignedList(SampleRelease());
     EXPECT_EQ(list,
-              "tlg-release-signature 1\n"
+              "tlg-release-signature 2\n"
+              "product TovoLiteGuard\n"
+              "channel stable\n"
+              "expires 2030-01-01T00:00:00Z\n"
               "serial 42\n"
               "manifest " +
                   Sha256Hex("a.dll;3;310705", 14) +
@@ -63,6 +70,10 @@ TEST(ReleaseSignature, ParsingGivesBackWhatWasFormatted) {
         EXPECT_EQ(parsed->uSerial, serial);
         EXPECT_EQ(parsed->manifestDigest, release.manifestDigest);
         EXPECT_EQ(parsed->files, release.files);
+        EXPECT_EQ(parsed->strProduct, "TovoLiteGuard");
+        EXPECT_EQ(parsed->strChannel, "stable");
+        EXPECT_EQ(parsed->iExpires, release.iExpires);
+        EXPECT_FALSE(parsed->indexDigest);
     }
     SignedRelease empty = SampleRelease();
     empty.files.clear();
@@ -70,26 +81,66 @@ TEST(ReleaseSignature, ParsingGivesBackWhatWasFormatted) {
     EXPECT_TRUE(ParseSignedList(FormatSignedList(empty))->files.empty());
 }
 
+TEST(ReleaseSignature, AnIndexAndLaterFieldsAreCarriedInTheirPlace) {
+    SignedRelease release = SampleRelease();
+    release.indexDigest = *Sha256("index", 5);
+    release.laterFields = {"x-mirror http://mirror.example/dl", "x-note", "x-z \xB9 any bytes"};
+    const std::string text = FormatSignedList(release);
+    const std::string manifestLine = "manifest " + HexText(release.manifestDigest) + "\n";
+    EXPECT_NE(text.find(manifestLine + "index " + Sha256Hex("index", 5) +
+                        "\nx-mirror http://mirror.example/dl\nx-note\nx-z \xB9 any bytes\nfile "),
+              std::string::npos)
+        << text;
+    const auto parsed = ParseSignedList(text);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->indexDigest, release.indexDigest);
+    EXPECT_EQ(parsed->laterFields, release.laterFields);
+    EXPECT_EQ(parsed->files, release.files);
+}
+
 TEST(ReleaseSignature, AnythingButTheOneSpellingIsRefused) {
     const std::string good = FormatSignedList(SampleRelease());
-    const std::string header = "tlg-release-signature 1\n";
+    const std::string header = "tlg-release-signature 2\n";
+    const std::string names = "product P\nchannel c\n";
     const std::string digest = std::string(64, 'e');
-    const std::string start = header + "serial 1\nmanifest " + digest + "\n";
+    const std::string head = header + names + "expires 2030-01-01T00:00:00Z\n";
+    const std::string start = head + "serial 1\nmanifest " + digest + "\n";
+    const std::string file = "file " + digest + " a\n";
     const struct {
         const char* what;
         std::string text;
     } cases[] = {
         {"empty", ""},
-        {"another version", "tlg-release-signature 2\n" + good.substr(header.size())},
+        {"the first version", "tlg-release-signature 1\n" + good.substr(header.size())},
+        {"a later version", "tlg-release-signature 3\n" + good.substr(header.size())},
         {"no line feed at the end", good.substr(0, good.size() - 1)},
-        {"carriage returns", "tlg-release-signature 1\r\nserial 1\r\nmanifest " + digest + "\r\n"},
-        {"serial with a leading zero", header + "serial 01\nmanifest " + digest + "\n"},
-        {"serial with a sign", header + "serial +1\nmanifest " + digest + "\n"},
-        {"serial beyond 64 bits",
-         header + "serial 18446744073709551616\nmanifest " + digest + "\n"},
-        {"serial missing", header + "manifest " + digest + "\n"},
-        {"upper-case digest", header + "serial 1\nmanifest " + std::string(64, 'E') + "\n"},
-        {"short digest", header + "serial 1\nmanifest " + std::string(63, 'e') + "\n"},
+        {"carriage returns", "tlg-release-signature 2\r\n" + good.substr(header.size())},
+        {"no product",
+         header + "channel c\nexpires 2030-01-01T00:00:00Z\nserial 1\nmanifest " + digest + "\n"},
+        {"an empty product", header + "product \n" + start.substr(header.size() + 10)},
+        {"a blank in the channel",
+         header + "product P\nchannel c d\n" + start.substr(header.size() + names.size())},
+        {"channel before product",
+         header + "channel c\nproduct P\n" + start.substr(header.size() + names.size())},
+        {"no expiry", header + names + "serial 1\nmanifest " + digest + "\n"},
+        {"an expiry in seconds",
+         header + names + "expires 1893456000\nserial 1\nmanifest " + digest + "\n"},
+        {"an expiry without its Z",
+         header + names + "expires 2030-01-01T00:00:00\nserial 1\n" + "manifest " + digest + "\n"},
+        {"an impossible date",
+         header + names + "expires 2030-02-29T00:00:00Z\nserial 1\n" + "manifest " + digest + "\n"},
+        {"serial with a leading zero", head + "serial 01\nmanifest " + digest + "\n"},
+        {"serial with a sign", head + "serial +1\nmanifest " + digest + "\n"},
+        {"serial beyond 64 bits", head + "serial 18446744073709551616\nmanifest " + digest + "\n"},
+        {"serial missing", head + "manifest " + digest + "\n"},
+        {"upper-case digest", head + "serial 1\nmanifest " + std::string(64, 'E') + "\n"},
+        {"short digest", head + "serial 1\nmanifest " + std::string(63, 'e') + "\n"},
+        {"a short index digest", start + "index " + std::string(63, 'e') + "\n"},
+        {"an index after the files", start + file + "index " + digest + "\n"},
+        {"a later field after the files", start + file + "x-note\n"},
+        {"a later field before the index", start + "x-note\nindex " + digest + "\n"},
+        {"a later field without a name", start + "x- value\n"},
+        {"a later field with an upper-case name", start + "x-Note\n"},
         {"file without a name", start + "file " + digest + " \n"},
         {"file without a blank", start + "file " + digest + "a.dll\n"},
         {"names out of order", start + "file " + digest + " b\nfile " + digest + " a\n"},
@@ -135,9 +186,31 @@ TEST(ReleaseSignature, OnlyAPinnedKeysSignatureOverTheUnchangedListIsTaken) {
 
 TEST(ReleaseSignature, ASignedListThatIsNotOneIsRefusedDespiteItsSignature) {
     const SigningKey vendor = NewKey();
-    const std::string list = "tlg-release-signature 1\nserial 1\n";
+    const std::string list = "tlg-release-signature 2\nserial 1\n";
     EXPECT_FALSE(
         ReadSignatureFile(FormatSignatureFile(list, *vendor.Sign(list)), {vendor.PublicKey()}));
+}
+
+TEST(UtcTime, OneSpellingPerInstant) {
+    const struct {
+        const char* text;
+        std::int64_t seconds;
+    } instants[] = {
+        {"1970-01-01T00:00:00Z", 0},
+        {"2000-02-29T23:59:59Z", 951868799},
+        {"2030-01-01T00:00:00Z", 1893456000},
+        {"9999-12-31T23:59:59Z", 253402300799},
+    };
+    for (const auto& instant : instants) {
+        EXPECT_EQ(ReadUtcTime(instant.text), instant.seconds) << instant.text;
+        EXPECT_EQ(FormatUtcTime(instant.seconds), instant.text);
+    }
+    for (const char* text :
+         {"2001-02-29T00:00:00Z", "2030-13-01T00:00:00Z", "2030-00-01T00:00:00Z",
+          "2030-01-00T00:00:00Z", "2030-01-01T24:00:00Z", "2030-01-01T00:60:00Z",
+          "2030-01-01T00:00:60Z", "1969-12-31T23:59:59Z", "2030-01-01 00:00:00Z",
+          "2030-1-01T00:00:00Z", "+030-01-01T00:00:00Z", "2030-01-01T00:00:00+00:00", ""})
+        EXPECT_FALSE(ReadUtcTime(text)) << text;
 }
 
 TEST(HexText, OneSpellingPerValue) {

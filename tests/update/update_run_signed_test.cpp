@@ -9,7 +9,9 @@
 #include "tools/manifest/signing_key.h"
 #include "update/hex_text.h"
 #include "update/release_keys.h"
+#include "update/release_scope.h"
 #include "update/release_trust.h"
+#include "update/utc_time.h"
 
 #include <algorithm>
 
@@ -17,6 +19,7 @@ namespace tlg_test {
 namespace {
 
 const std::string kErrorUpdating = "Error: Error updating TovoLiteGuard";
+const std::string kNeverVerified = kErrorUpdating + "\nUpdate signatures have never been verified.";
 const std::string kErrorConnecting = "Error: Unable do connect the update server";
 const char* const kProductKey = "Software\\TovoNet\\TovoLiteGuard";
 
@@ -29,6 +32,12 @@ SigningKey NewKey() {
 
 void SetAcceptedSerial(const char* serial) {
     WriteRegistryString(HKEY_CURRENT_USER, kProductKey, "ReleaseSerial", serial);
+}
+
+// A release of this updater's product and channel under serial, current for a day.
+ReleaseTerms Terms(std::uint64_t serial) {
+    return {std::string(ReleaseProduct()), std::string(ReleaseChannel()), CurrentUtcTime() + 86400,
+            serial, std::nullopt};
 }
 
 // Bytes that differ from one another, so that a changed byte changes the checksum.
@@ -56,6 +65,10 @@ protected:
     // signed list.
     void Publish(const SigningKey& key, std::uint64_t serial,
                  const std::vector<std::string>& leftOut = {}) {
+        Publish(key, Terms(serial), leftOut);
+    }
+    void Publish(const SigningKey& key, const ReleaseTerms& terms,
+                 const std::vector<std::string>& leftOut = {}) {
         const ReleaseManifest listed = ListRelease(release_.string(), true);
         ASSERT_TRUE(listed.Ok()) << listed.strError;
         const std::string manifest = FormatManifest(listed.files);
@@ -64,7 +77,7 @@ protected:
             return std::find(leftOut.begin(), leftOut.end(), file.strName) != leftOut.end();
         });
         std::string signature, error;
-        ASSERT_TRUE(SignRelease(signedFiles, manifest, serial, key, signature, error)) << error;
+        ASSERT_TRUE(SignRelease(signedFiles, manifest, terms, key, signature, error)) << error;
         WriteText(release_ / "tlgrep.ini", manifest);
         WriteText(release_ / "tlgrep.sig", signature);
     }
@@ -83,6 +96,13 @@ protected:
         seen_ = all.size();
         return fresh;
     }
+
+    // The file the registry writes before it renames it over the user's hive: a folder in its
+    // place makes every write fail while reads go on.
+    fs::path RegistryReplacement() const {
+        return scratch_.root() / "config" / "tovoliteguard" / "registry" / "user.reg.tmp";
+    }
+    void BlockRegistryWrites() { fs::create_directories(RegistryReplacement() / "in the way"); }
 
     const SigningKey vendor_ = NewKey();
     const fs::path release_ = scratch_.root() / "www" / "dl";
@@ -111,9 +131,11 @@ TEST_F(SignedUpdateRunTest, ASignedReleaseUpdatesTheFolderAndItsSerialIsKept) {
     EXPECT_EQ(ReadText("c.dll"), missing);
     EXPECT_EQ(ReadText("Setup.EXE"), program);
     EXPECT_FALSE(fs::exists("unsigned.dll")) << "a name the signed list does not hold";
-    EXPECT_EQ(NewRequests(5), (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.sig",
-                                                        "/dl/Setup.EXE", "/dl/b.dll", "/dl/c.dll"}));
+    EXPECT_EQ(NewRequests(5),
+              (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.sig", "/dl/Setup.EXE",
+                                        "/dl/b.dll", "/dl/c.dll"}));
     EXPECT_EQ(AcceptedReleaseSerial(), 7u);
+    EXPECT_EQ(g_UpdateProgress.bUnverified.load(), 0);
 
     // The same release again: its serial is the one kept, so it is taken; nothing is fetched.
     RunOnWorker();
@@ -177,24 +199,133 @@ TEST_F(SignedUpdateRunTest, AReleaseThatIsNotTheVendorsLatestIsRefusedWithNothin
              Publish(vendor_, 9);
              SetReleaseKeys({"not a key"});
          }},
+        {"expired", "5",
+         [&] {
+             ReleaseTerms terms = Terms(9);
+             terms.iExpires = CurrentUtcTime() - 1;
+             Publish(vendor_, terms);
+         }},
+        {"another product's", "5",
+         [&] {
+             ReleaseTerms terms = Terms(9);
+             terms.strProduct = "TovoLiteGuardPro";
+             Publish(vendor_, terms);
+         }},
+        {"another channel's", "5",
+         [&] {
+             ReleaseTerms terms = Terms(9);
+             terms.strChannel = "beta";
+             Publish(vendor_, terms);
+         }},
+        {"a serial beyond the bound", "5", [&] { Publish(vendor_, 5 + MaxSerialStep() + 1); }},
+        {"the serial cannot be recorded", "5",
+         [&] {
+             Publish(vendor_, 9);
+             BlockRegistryWrites();
+         }},
+        {"the same serial, but its expiry cannot be recorded", "9",
+         [&] {
+             Publish(vendor_, 9);
+             BlockRegistryWrites();
+         }},
     };
     for (const auto& c : cases) {
         plat::ui::clear_message_box_calls();
+        g_UpdateProgress.bUnverified = 0;
         SetReleaseKeys({HexText(vendor_.PublicKey())});
+        fs::remove_all(RegistryReplacement());
         fs::remove_all(release_);
         WriteText(release_ / "b.dll", fresh);
         WriteText(release_ / "x.dll", "x");
+        SetAcceptedSerial(c.acceptedBefore);
         c.publish();
         WriteText("b.dll", "old b");
-        SetAcceptedSerial(c.acceptedBefore);
 
         RunOnWorker();
-        EXPECT_EQ(MessageTexts(), std::vector<std::string>{kErrorUpdating}) << c.what;
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{kNeverVerified}) << c.what;
+        EXPECT_EQ(g_UpdateProgress.bUnverified.load(), 1) << c.what;
+        EXPECT_FALSE(ReleaseVerifiedUntil()) << c.what;
         EXPECT_EQ(ReadText("b.dll"), "old b") << c.what;
         EXPECT_FALSE(fs::exists("x.dll")) << c.what;
         EXPECT_EQ(NewRequests(2), (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.sig"}))
             << c.what;
         EXPECT_EQ(std::to_string(AcceptedReleaseSerial()), c.acceptedBefore) << c.what;
+    }
+}
+
+TEST_F(SignedUpdateRunTest, AReSignedReleaseIsTakenAndEachRunThatCannotVerifySaysSinceWhen) {
+    WriteText(release_ / "a.dll", "abc");
+    Publish(vendor_, 7);
+    Serve("127.0.0.72", "127.0.0.73");
+    RunOnWorker();
+    EXPECT_TRUE(MessageTexts().empty());
+    ASSERT_TRUE(ReleaseVerifiedUntil());
+
+    // The vendor's scheduled step: the same lists, a new serial and a later expiry.
+    const std::int64_t later = CurrentUtcTime() + 3 * 86400;
+    std::string resigned, error;
+    ASSERT_TRUE(
+        ResignRelease(ReadText(release_ / "tlgrep.sig"), later, 8, vendor_, resigned, error))
+        << error;
+    WriteText(release_ / "tlgrep.sig", resigned);
+    RunOnWorker();
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(AcceptedReleaseSerial(), 8u);
+    EXPECT_EQ(ReleaseVerifiedUntil(), later);
+    EXPECT_EQ(g_UpdateProgress.bUnverified.load(), 0);
+
+    // Signed again, but left to expire: refused, while the last verified release still holds.
+    ASSERT_TRUE(ResignRelease(resigned, CurrentUtcTime() - 60, 9, vendor_, resigned, error));
+    WriteText(release_ / "tlgrep.sig", resigned);
+    const std::string shownLater =
+        FormatUtcTime(later).substr(0, 10) + " " + FormatUtcTime(later).substr(11, 5) + " UTC";
+    RunOnWorker();
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{kErrorUpdating +
+                                       "\nUpdate signatures could not be verified; the last "
+                                       "verified update is valid until " +
+                                       shownLater + "."});
+    EXPECT_EQ(g_UpdateProgress.bUnverified.load(), 1);
+    EXPECT_EQ(AcceptedReleaseSerial(), 8u);
+
+    // Days later, with the server down: since when nothing has been verified.
+    plat::ui::clear_message_box_calls();
+    WriteRegistryString(HKEY_CURRENT_USER, kProductKey, "ReleaseVerifiedUntil",
+                        "2026-12-24T18:30:00Z");
+    nginx_.reset();
+    RunOnWorker();
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{kErrorUpdating + "\nUpdate signatures have not been "
+                                                        "verified since 2026-12-24 18:30 UTC."});
+}
+
+TEST_F(SignedUpdateRunTest, AKeyIsRotatedThroughAReleaseThatShipsAnUpdaterPinningBoth) {
+    const SigningKey next = NewKey();
+    WriteText(release_ / "a.dll", "abc");
+    Serve("127.0.0.74", "127.0.0.75");
+    // Updaters in the field pin the current key only; the new updater pins both.
+    const std::vector<std::string> fieldKeys = {HexText(vendor_.PublicKey())};
+    const std::vector<std::string> bothKeys = {HexText(vendor_.PublicKey()),
+                                               HexText(next.PublicKey())};
+    const struct {
+        const char* what;
+        const SigningKey& key;
+        std::vector<std::string> pinned;
+        bool taken;
+    } steps[] = {
+        {"the release with the new updater, signed with the current key", vendor_, fieldKeys, true},
+        {"the new updater takes what the current key signs", vendor_, bothKeys, true},
+        {"and what the next key signs", next, bothKeys, true},
+        {"an updater that missed the rotation does not", next, fieldKeys, false},
+    };
+    std::uint64_t serial = 1;
+    for (const auto& step : steps) {
+        plat::ui::clear_message_box_calls();
+        SetReleaseKeys(step.pinned);
+        Publish(step.key, ++serial);
+        RunOnWorker();
+        EXPECT_EQ(MessageTexts().empty(), step.taken) << step.what;
+        EXPECT_EQ(AcceptedReleaseSerial(), step.taken ? serial : serial - 1) << step.what;
     }
 }
 

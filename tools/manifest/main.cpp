@@ -1,6 +1,9 @@
 // tlg-manifest: writes the manifest tlgrep.ini of a release folder, and signs the release.
-//   tlg-manifest [-o FILE [--sign KEY --serial N] [--delta-from DIR]... [--delta-level N]]
-//                RELEASE_DIR
+//   tlg-manifest [-o FILE [--sign KEY --serial N EXPIRY [--product P] [--channel C]]
+//                [--delta-from DIR]... [--delta-level N]] RELEASE_DIR
+//   tlg-manifest --resign SIG_FILE --sign KEY [--serial N] EXPIRY
+//   tlg-manifest --stop-token FILE --sign KEY EXPIRY [--product P]
+//   (EXPIRY: --expires YYYY-MM-DDTHH:MM:SSZ or --valid-for DAYS, or HOURS with "h")
 //   tlg-manifest --new-key KEY [--no-passphrase]
 //   tlg-manifest --public-key KEY
 // The manual page tlg-manifest(1) describes the command line and is the source of --help.
@@ -13,14 +16,19 @@
 #include "tools/manifest/zstd_encoder.h"
 #include "update/delta_index.h"
 #include "update/hex_text.h"
+#include "update/release_scope.h"
 #include "update/release_signature.h"
+#include "update/stop_token.h"
+#include "update/utc_time.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,8 +46,10 @@ int Fail(const std::string& message) {
 }
 
 struct Options {
-    std::string output, folder, signKey, newKey, publicKeyOf;
+    std::string output, folder, signKey, newKey, publicKeyOf, resign, stopToken;
+    std::string product{ReleaseProduct()}, channel{ReleaseChannel()};
     std::optional<std::uint64_t> serial;
+    std::optional<std::int64_t> expires;
     bool noPassphrase = false;
     DeltaOptions deltas{{}, kDefaultDeltaLevel};
     bool deltaLevelGiven = false;
@@ -61,13 +71,69 @@ std::string BesideManifest(const std::string& manifestPath, const char* name) {
 }
 
 // Writes the objects and then the index, so a server never offers an index naming an object
-// that is not there yet.
-bool WriteDeltas(const Options& options, const ReleaseManifest& manifest, std::string& error) {
+// that is not there yet; digest receives the index's SHA-256, for the signature.
+bool WriteDeltas(const Options& options, const ReleaseManifest& manifest,
+                 std::optional<Sha256Digest>& digest, std::string& error) {
     DeltaIndex index;
-    return MakeDeltas(manifest.files, options.deltas,
-                      BesideManifest(options.output, kDeltaObjectFolder), index, error) &&
-           ReplaceFile(BesideManifest(options.output, kDeltaIndexName), FormatDeltaIndex(index),
-                       error);
+    if (!MakeDeltas(manifest.files, options.deltas,
+                    BesideManifest(options.output, kDeltaObjectFolder), index, error))
+        return false;
+    const std::string text = FormatDeltaIndex(index);
+    digest = Sha256(text.data(), text.size());
+    return ReplaceFile(BesideManifest(options.output, kDeltaIndexName), text, error);
+}
+
+// An expiry given as a time or as a span from now: DAYS, or HOURS followed by "h".
+std::optional<std::int64_t> ReadExpiry(const std::string& option, const std::string& value) {
+    if (option == "--expires") return ReadUtcTime(value);
+    const bool hours = value.ends_with('h');
+    std::uint64_t count = 0;
+    if (!ReadReleaseSerial(std::string_view(value).substr(0, value.size() - hours), count) ||
+        count == 0 || count > 1000000)
+        return std::nullopt;
+    return CurrentUtcTime() + static_cast<std::int64_t>(count) * (hours ? 3600 : 86400);
+}
+
+// The whole text of a file; false with the reason in error.
+bool ReadWholeText(const std::string& path, std::string& text, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    text = bytes.str();
+    return true;
+}
+
+// Signs the release of an existing signature file again, with a new expiry and serial.
+int Resign(const Options& options) {
+    std::string error, old, signature;
+    if (!ReadWholeText(options.resign, old, error)) return Fail(error);
+    const std::optional<std::uint64_t> oldSerial = SignedSerial(old);
+    if (!oldSerial) return Fail(options.resign + ": not a release signature file");
+    const std::optional<SigningKey> key = SigningKey::Load(options.signKey, error);
+    if (!key) return Fail(error);
+    const std::uint64_t serial = options.serial.value_or(*oldSerial + 1);
+    if (!ResignRelease(old, *options.expires, serial, *key, signature, error) ||
+        !ReplaceFile(options.resign, signature, error))
+        return Fail(options.resign + ": " + error);
+    return 0;
+}
+
+// Writes a signed stop for the product's updaters, valid until the expiry.
+int MakeStopToken(const Options& options) {
+    if (!IsReleaseName(options.product)) return Usage("--product needs a release name");
+    std::string error;
+    const std::optional<SigningKey> key = SigningKey::Load(options.signKey, error);
+    if (!key) return Fail(error);
+    const std::string body = FormatStopTokenBody({options.product, *options.expires});
+    const auto signature = key->Sign(body);
+    if (!signature) return Fail("cannot sign the stop token");
+    if (!ReplaceFile(options.stopToken, FormatStopToken(body, *signature) + "\n", error))
+        return Fail(error);
+    return 0;
 }
 
 // The signature file that goes with the manifest file path: its name with ".sig" for its
@@ -121,10 +187,13 @@ int MakeManifest(const Options& options) {
             return Fail(std::string("stdout: ") + std::strerror(errno));
         return 0;
     }
-    if (withDeltas && !WriteDeltas(options, manifest, error)) return Fail(error);
+    std::optional<Sha256Digest> indexDigest;
+    if (withDeltas && !WriteDeltas(options, manifest, indexDigest, error)) return Fail(error);
     if (key) {
         std::string signature;
-        if (!SignRelease(manifest.files, text, *options.serial, *key, signature, error) ||
+        const ReleaseTerms terms{options.product, options.channel, *options.expires,
+                                 *options.serial, indexDigest};
+        if (!SignRelease(manifest.files, text, terms, *key, signature, error) ||
             !ReplaceFile(SignaturePath(options.output), signature, error))
             return Fail(error);
     }
@@ -139,7 +208,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool takesValue = arg == "-o" || arg == "--sign" || arg == "--serial" ||
-                                arg == "--new-key" || arg == "--public-key" ||
+                                arg == "--new-key" || arg == "--public-key" || arg == "--expires" ||
+                                arg == "--valid-for" || arg == "--product" || arg == "--channel" ||
+                                arg == "--resign" || arg == "--stop-token" ||
                                 arg == "--delta-from" || arg == "--delta-level";
         if (takesValue && i + 1 >= argc) return Usage((arg + " needs a value").c_str());
         if (arg == "-h" || arg == "--help") {
@@ -157,6 +228,19 @@ int main(int argc, char** argv) {
             if (!ReadReleaseSerial(argv[++i], serial))
                 return Usage("--serial needs a decimal number without a leading zero");
             options.serial = serial;
+        } else if (arg == "--expires" || arg == "--valid-for") {
+            if (options.expires) return Usage("one expiry only");
+            options.expires = ReadExpiry(arg, argv[++i]);
+            if (!options.expires)
+                return Usage("--expires needs YYYY-MM-DDTHH:MM:SSZ, --valid-for DAYS or HOURSh");
+        } else if (arg == "--product") {
+            options.product = argv[++i];
+        } else if (arg == "--channel") {
+            options.channel = argv[++i];
+        } else if (arg == "--resign") {
+            options.resign = argv[++i];
+        } else if (arg == "--stop-token") {
+            options.stopToken = argv[++i];
         } else if (arg == "--new-key") {
             options.newKey = argv[++i];
         } else if (arg == "--public-key") {
@@ -178,10 +262,22 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!options.resign.empty() || !options.stopToken.empty()) {
+        if (!options.resign.empty() && !options.stopToken.empty())
+            return Usage("--resign and --stop-token go apart");
+        if (options.signKey.empty() || !options.expires)
+            return Usage("--resign and --stop-token need --sign KEY and an expiry");
+        if (!options.folder.empty() || !options.output.empty() || !options.newKey.empty() ||
+            !options.publicKeyOf.empty() || options.noPassphrase ||
+            !options.deltas.earlierReleases.empty() || options.deltaLevelGiven)
+            return Usage("--resign and --stop-token take no release folder, -o or key option");
+        if (options.stopToken.empty()) return Resign(options);
+        return options.serial ? Usage("--stop-token takes no --serial") : MakeStopToken(options);
+    }
     const bool withDeltas = !options.deltas.earlierReleases.empty();
     const bool makesManifest = !options.folder.empty() || !options.output.empty() ||
-                               !options.signKey.empty() || options.serial || withDeltas ||
-                               options.deltaLevelGiven;
+                               !options.signKey.empty() || options.serial || options.expires ||
+                               withDeltas || options.deltaLevelGiven;
     if (!options.newKey.empty()) {
         if (makesManifest || !options.publicKeyOf.empty())
             return Usage("--new-key goes with --no-passphrase only");
@@ -195,7 +291,8 @@ int main(int argc, char** argv) {
     if (options.folder.empty()) return Usage("no release folder given");
     if (!options.signKey.empty() && options.output.empty())
         return Usage("--sign needs -o FILE: the signature file goes beside it");
-    if (options.signKey.empty() != !options.serial) return Usage("--sign and --serial go together");
+    if (options.signKey.empty() != !options.serial || options.signKey.empty() != !options.expires)
+        return Usage("--sign, --serial and an expiry go together");
     if (withDeltas && options.output.empty())
         return Usage("--delta-from needs -o FILE: the delta index goes beside it");
     if (options.deltaLevelGiven && !withDeltas)

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
@@ -40,7 +41,20 @@ struct Options {
     std::string url;
     bool have_url = false;
     bool reuse_port = false;
+    std::string stop_token_file;
 };
+
+// The stop token of a file as tlg-manifest --stop-token writes it: one line. Added to the
+// answer after a ";", where updaters with pinned keys look for it and older ones never read.
+bool append_stop_token(const std::string& path, std::string& answer) {
+    std::ifstream in(path, std::ios::binary);
+    std::string token;
+    if (!std::getline(in, token) || token.empty() ||
+        token.find_first_of(std::string_view(";\r\0", 3)) != std::string::npos)
+        return false;
+    answer += ";" + token;
+    return true;
+}
 
 int usage(const char* message) {
     std::fprintf(stderr, "tlg-locator: %s\n%s", message, kUsageText);
@@ -143,6 +157,8 @@ int main(int argc, char** argv) {
         }
         if (arg == "--reuse-port") {
             options.reuse_port = true;
+        } else if (arg == "--stop-token" && i + 1 < argc) {
+            options.stop_token_file = argv[++i];
         } else if ((arg == "--listen" || arg == "--url") && i + 1 < argc) {
             (arg == "--listen" ? options.listen : options.url) = argv[++i];
             if (arg == "--url") options.have_url = true;
@@ -151,13 +167,15 @@ int main(int argc, char** argv) {
         }
     }
     if (!options.have_url) return usage("--url is required");
+    if (!options.stop_token_file.empty() &&
+        !append_stop_token(options.stop_token_file, options.url))
+        return usage("--stop-token wants a file holding one stop token");
     if (options.url.size() > kMaxAnswer) return usage("the URL is longer than an answer datagram");
     if (std::string_view(options.url).substr(0, options.url.find(';')).size() > kMaxUrl)
         return usage("updaters take no URL longer than 1,013 bytes");
 
     sockaddr_in address;
-    if (!parse_listen(options.listen, address))
-        return usage("--listen wants IPv4-ADDRESS:PORT");
+    if (!parse_listen(options.listen, address)) return usage("--listen wants IPv4-ADDRESS:PORT");
 
     // Signals arrive through a descriptor, so the loop below never sleeps through one.
     sigset_t stop_signals;
