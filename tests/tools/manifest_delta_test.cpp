@@ -3,6 +3,7 @@
 // refuses.
 #include "update/delta_index.h"
 #include "update/hex_text.h"
+#include "update/release_signature.h"
 #include "win32/compression.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,27 @@ TEST_F(ManifestDeltas, IndexAndObjectsGoBesideAManifestThatStaysAsItWas) {
         std::distance(fs::directory_iterator(day2 / kDeltaObjectFolder), fs::directory_iterator()),
         objects);
     EXPECT_EQ(ParseDeltaIndex(ReadFile(indexPath))->files.at("db\\main.db").patches.size(), 1u);
+}
+
+TEST_F(ManifestDeltas, TheSignatureCoversTheIndex) {
+    Write("day0", "db/main.db", HashLines(0, 3000));
+    Write("day1", "db/main.db", HashLines(100, 3100));
+    const std::string key = (fs::path(m_dir.Path()) / "vendor.pem").string();
+    const FinishedRun made = Tool({"--new-key", key, "--no-passphrase"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const auto publicKey = ReadHexBytes<32>(made.out.substr(0, 64));
+    ASSERT_TRUE(publicKey);
+    const fs::path day1 = Release("day1");
+    const FinishedRun signing =
+        Tool({"-o", (day1 / "tlgrep.ini").string(), "--sign", key, "--serial", "1", "--valid-for",
+              "1", "--delta-from", Release("day0").string(), "--delta-level", "1", day1.string()});
+    ASSERT_EQ(signing.status, 0) << signing.err;
+    const auto release = ReadSignatureFile(ReadFile(day1 / kSignatureFileName), {*publicKey});
+    ASSERT_TRUE(release);
+    const std::string index = ReadFile(day1 / kDeltaIndexName);
+    ASSERT_TRUE(ParseDeltaIndex(index));
+    EXPECT_EQ(release->indexDigest, Sha256(index.data(), index.size()));
+    EXPECT_EQ(release->files.size(), 1u) << "the index and objects are no files of the release";
 }
 
 TEST_F(ManifestDeltas, ProgramsUnderAThousandBytesStopTheTool) {

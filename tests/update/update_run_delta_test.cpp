@@ -6,8 +6,14 @@
 
 #include "tools/manifest/delta_maker.h"
 #include "tools/manifest/release_manifest.h"
+#include "tools/manifest/release_signer.h"
+#include "tools/manifest/signing_key.h"
 #include "update/delta_index.h"
 #include "update/hex_text.h"
+#include "update/release_keys.h"
+#include "update/release_scope.h"
+#include "update/release_signature.h"
+#include "update/utc_time.h"
 
 #include "tests/support/nginx_server.h"
 
@@ -183,6 +189,54 @@ TEST_F(UpdateRunDeltaTest, AnObjectThatIsNotTheFileCostsOneTryThenThePlainFileCo
         EXPECT_EQ(Run(), (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.dlt", patch,
                                                    "/dl/sig.db"}));
     }
+}
+
+// With a release key pinned, the index counts only when the signature names its digest.
+TEST_F(UpdateRunDeltaTest, ASignedReleaseUsesOnlyTheIndexItsSignatureNames) {
+    std::string error;
+    const std::optional<SigningKey> vendor = SigningKey::Generate(error);
+    ASSERT_TRUE(vendor) << error;
+    const std::vector<std::string> savedKeys = GetReleaseKeys();
+    SetReleaseKeys({HexText(vendor->PublicKey())});
+    std::uint64_t serial = 1;
+    const auto sign = [&](bool withIndex) {
+        const ReleaseManifest listed = ListRelease(Release().string(), true);
+        ASSERT_TRUE(listed.Ok()) << listed.strError;
+        const std::string index = ReadText(Release() / kDeltaIndexName);
+        const ReleaseTerms terms{std::string(ReleaseProduct()), std::string(ReleaseChannel()),
+                                 CurrentUtcTime() + 86400, serial++,
+                                 withIndex ? Sha256(index.data(), index.size()) : std::nullopt};
+        std::string signature;
+        ASSERT_TRUE(SignRelease(listed.files, ReadText(Release() / "tlgrep.ini"), terms, *vendor,
+                                signature, error))
+            << error;
+        WriteText(Release() / kSignatureFileName, signature);
+    };
+    struct Case {
+        const char* what;
+        bool signIndex;
+        bool changeIndex; // after signing
+        bool patched;
+    } cases[] = {
+        {"an index the signature names", true, false, true},
+        {"an index the signature does not name", false, false, false},
+        {"an index changed after signing", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Publish();
+        sign(c.signIndex);
+        if (c.changeIndex) {
+            Db().patches.erase(Db().patches.begin());
+            WriteIndex();
+        }
+        WriteText("sig.db", days_[1]);
+        std::vector<std::string> asked = {"/dl/tlgrep.ini", "/dl/tlgrep.sig"};
+        if (c.signIndex) asked.push_back("/dl/tlgrep.dlt");
+        asked.push_back(c.patched ? Object(PatchFrom(1)) : "/dl/sig.db");
+        EXPECT_EQ(Run(), asked);
+    }
+    SetReleaseKeys(savedKeys);
 }
 
 } // namespace
