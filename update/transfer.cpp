@@ -188,7 +188,7 @@ int TransferRequest::Stream(const char* agent, const BodyRange& range, BodySink&
         from = range.iFrom;
     else if (reply.iStatus != kHttpOk)
         return 0;
-    if (from > range.iLimit || !sink.Begin(from)) return 0;
+    if (from > range.iLimit || !sink.Begin(from, reply)) return 0;
 
     // Pieces of 100 bytes gather in the fixed buffer, which goes to the sink whenever the next
     // piece might not fit, and at the end.

@@ -13,6 +13,8 @@
 #include "update/proxy_copy.h"
 #include "update/release_trust.h"
 #include "update/runtime_check.h"
+#include "update/set_switch.h"
+#include "update/staged_files.h"
 #include "update/stale_temp_files.h"
 #include "update/transfer.h"
 #include "win32/message_box.h"
@@ -26,6 +28,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,22 +68,33 @@ bool IsShortProgram(const std::string& object, std::int64_t received) {
 
 class UpdateRun {
 public:
-    UpdateRun(const ServerUrl& server, const Settings& settings)
-        : m_server(server), m_sweptFolders{""} {
+    UpdateRun(const ServerUrl& server, const Settings& settings, StagedFiles& staged)
+        : m_server(server), m_staged(staged), m_sweptFolders{""} {
         CopyProxySettings(settings, m_request);
         m_request.strServer = server.strHost;
         m_request.pProgressText = &g_UpdateProgress.strTransfer;
     }
 
-    // Fetches the manifest and handles its entries; returns when the run is over. Files that
-    // arrived whole but could not be written (a full disk) are reported once, at the end.
+    // Fetches the manifest and handles its entries; returns when the run is over. The files
+    // fetched wait beside their targets until every entry is done, and then switch into place
+    // as one set; a run that fails an entry switches nothing, and keeps what it fetched for
+    // the next run. Files that arrived whole but could not be written (a full disk) are
+    // reported once, at the end.
     void Run() {
-        WorkThroughManifest();
+        const bool whole = WorkThroughManifest() && !m_bWriteFailed;
+        const SwitchOutcome outcome = whole ? SwitchSet(m_ready) : SwitchOutcome::not_started;
+        if (whole && outcome != SwitchOutcome::switched) m_bWriteFailed = true;
+        // After a switch every entry has been seen: whatever else was kept is of no use.
+        if (outcome == SwitchOutcome::not_started)
+            m_staged.Rewrite();
+        else
+            m_staged.Clear();
         if (m_bWriteFailed) ShowRunError(kTextUpdateError);
     }
 
 private:
-    void WorkThroughManifest() {
+    // False when the manifest could not be had or an entry failed for good.
+    bool WorkThroughManifest() {
         std::unique_ptr<char[]> manifest = TakeManifestBuffer();
         g_UpdateProgress.strStatus.Set(GetText(kTextDownloadingUpdate));
         m_request.strObject = AppendUrlPart(m_server.strPath, kManifestName);
@@ -96,7 +110,7 @@ private:
                 m_request, m_server.strPath,
                 std::string_view(manifest.get(), static_cast<std::size_t>(length)))) {
             ShowRunError(kTextUpdateError);
-            return;
+            return false;
         }
         g_UpdateProgress.iManifestSize = length;
         int position = 0;
@@ -105,8 +119,9 @@ private:
             const auto entry =
                 ParseManifestLine(NextManifestLine(manifest.get(), length, position));
             // A line that does not fit the format's limits gives no entry to trust: skipped.
-            if (entry && !HandleEntry(*entry)) return;
+            if (entry && !HandleEntry(*entry)) return false;
         }
+        return true;
     }
 
     // False when the entry failed for good and the rest of the manifest must be skipped.
@@ -115,10 +130,14 @@ private:
         // does not hold, is never fetched nor written.
         if (!IsSafeManifestName(entry.strName.c_str()) || !m_trust.Names(entry.strName))
             return true;
-        if (IsEntryCurrent(entry)) return true;
+        if (IsEntryCurrent(entry)) {
+            m_staged.Remove(entry.strName);
+            return true;
+        }
         const std::string folder = FolderOfFile(entry.strName);
-        if (m_sweptFolders.insert(folder).second) SweepStaleTempFiles(folder);
-        FileDownload download(entry, m_trust.Vouch(entry.strName));
+        if (m_sweptFolders.insert(folder).second) SweepStaleTempFiles(folder, m_staged.Temps());
+        FileDownload download(entry, m_trust.Vouch(entry.strName), m_staged);
+        if (download.TakeUpKept()) return Ready(entry);
         for (int attempt = 1; attempt <= kTries; ++attempt)
             if (TryDownload(entry, download)) return true;
         ShowRunError(kTextConnectionError);
@@ -151,13 +170,27 @@ private:
             download.StartOver();
             return false;
         }
-        if (!download.Install()) m_bWriteFailed = true;
+        if (!download.Stage()) {
+            m_bWriteFailed = true;
+            return true;
+        }
+        return Ready(entry);
+    }
+
+    // The entry's verified file waits among the staged files for the switch.
+    bool Ready(const ManifestEntry& entry) {
+        const StagedFile* staged = m_staged.Find(entry.strName);
+        std::erase_if(m_ready,
+                      [&](const StagedFile& file) { return file.strTarget == entry.strName; });
+        if (staged) m_ready.push_back(*staged);
         return true;
     }
 
     ServerUrl m_server;
     TransferRequest m_request;
     ReleaseTrust m_trust;
+    StagedFiles& m_staged;
+    std::vector<StagedFile> m_ready; // verified this run, in manifest order
     std::set<std::string> m_sweptFolders;
     bool m_bWriteFailed = false;
 };
@@ -168,14 +201,18 @@ void UpdateBody() {
     WSADATA sockets;
     const bool socketsStarted = WSAStartup(MAKEWORD(2, 0), &sockets) == 0;
     {
-        // Before anything is written here, the leftovers of a run that was killed go.
-        SweepStaleTempFiles("");
+        // A switch that a killed run left half done is completed before anything else; then the
+        // leftovers of a run that was killed go, all but the files kept for later.
+        CompleteInterruptedSwitch();
+        StagedFiles staged;
+        staged.Load();
+        SweepStaleTempFiles("", staged.Temps());
         Settings settings;
         settings.Load();
         const auto server = SplitServerUrl(LocateUpdateServer());
         if (server) {
             if (!CheckRuntimeLibraries()) InstallRuntimeLibraries();
-            UpdateRun(*server, settings).Run();
+            UpdateRun(*server, settings, staged).Run();
         }
     }
     if (socketsStarted) WSACleanup();

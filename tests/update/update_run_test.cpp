@@ -133,7 +133,8 @@ TEST_F(UpdateRunTest, RetriesEachFileUpToEightTimes) {
     AnswerWith("127.0.0.43", "http://" + server.HostPort() + "/x");
 
     RunOnWorker();
-    EXPECT_EQ(ReadText("first.dll"), good);
+    // A run that fails an entry for good switches nothing: the folder keeps its old set whole.
+    EXPECT_FALSE(fs::exists("first.dll"));
     EXPECT_FALSE(fs::exists("second.dll"));
     EXPECT_FALSE(fs::exists("third.dll"));
     std::vector<std::string> expected = {"/x/tlgrep.ini"};
@@ -142,10 +143,26 @@ TEST_F(UpdateRunTest, RetriesEachFileUpToEightTimes) {
     EXPECT_EQ(RequestedPaths(server), expected) << "the rest of the manifest is skipped";
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{kErrorConnecting});
     EXPECT_EQ(g_UpdateProgress.bErrorShown.load(), 1);
+
+    // The next run does not fetch again what the failed one verified, and switches the set.
+    plat::ui::clear_message_box_calls();
+    ScriptedHttpServer next("127.0.0.42", std::vector<Script>{Answer(manifest), Answer(good)});
+    AnswerWith("127.0.0.43", "http://" + next.HostPort() + "/x");
+    RunOnWorker();
+    EXPECT_TRUE(MessageTexts().empty());
+    for (const char* name : {"first.dll", "second.dll", "third.dll"})
+        EXPECT_EQ(ReadText(name), good) << name;
+    EXPECT_EQ(RequestedPaths(next),
+              (std::vector<std::string>{"/x/tlgrep.ini", "/x/second.dll", "/x/third.dll"}));
+    for (const auto& entry : fs::directory_iterator(fs::current_path()))
+        EXPECT_NE(entry.path().extension(), ".TMP") << entry.path();
+    EXPECT_FALSE(fs::exists("tlgstage.lst"));
 }
 
 // Verified files that cannot be written (here: their folder's name is taken by a file) do not
-// stop the run; the run reports them once at its end, and no file is fetched twice.
+// stop the run; the run reports them once at its end, and no file is fetched twice. The set is
+// not whole, so nothing switches; the next run, with the folder free, fetches only what is
+// still missing.
 TEST_F(UpdateRunTest, FilesThatCannotBeWrittenAreReportedOnceAtTheEnd) {
     const std::string body = Bytes('w', 3000);
     const std::string manifest =
@@ -156,14 +173,25 @@ TEST_F(UpdateRunTest, FilesThatCannotBeWrittenAreReportedOnceAtTheEnd) {
     WriteText("blocked", "a file where the folder would be");
 
     RunOnWorker();
-    EXPECT_EQ(ReadText("first.dll"), body);
-    EXPECT_EQ(ReadText("last.dll"), body);
+    EXPECT_FALSE(fs::exists("first.dll"));
+    EXPECT_FALSE(fs::exists("last.dll"));
     EXPECT_EQ(ReadText("blocked"), "a file where the folder would be");
     EXPECT_EQ(RequestedPaths(server),
               (std::vector<std::string>{"/x/tlgrep.ini", "/x/first.dll", "/x/blocked%5Ca.dll",
                                         "/x/blocked%5Cb.dll", "/x/last.dll"}));
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{kErrorUpdating});
     EXPECT_EQ(g_UpdateProgress.bErrorShown.load(), 1);
+
+    plat::ui::clear_message_box_calls();
+    fs::remove("blocked");
+    ScriptedHttpServer next("127.0.0.59", std::vector<Script>{Answer(manifest), Answer(body)});
+    AnswerWith("127.0.0.60", "http://" + next.HostPort() + "/x");
+    RunOnWorker();
+    EXPECT_TRUE(MessageTexts().empty());
+    for (const char* name : {"first.dll", "blocked/a.dll", "blocked/b.dll", "last.dll"})
+        EXPECT_EQ(ReadText(name), body) << name;
+    EXPECT_EQ(RequestedPaths(next), (std::vector<std::string>{"/x/tlgrep.ini", "/x/blocked%5Ca.dll",
+                                                              "/x/blocked%5Cb.dll"}));
 }
 
 // The manifest leaves its connection open for the next request, and the server falls silent
