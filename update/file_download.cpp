@@ -63,8 +63,7 @@ BodyRange FileDownload::NextRange() const {
 void FileDownload::Ended(bool transferred, const TransferReply& reply) {
     // No answer at all leaves what arrived before as it was.
     if (transferred || reply.iStatus == 0) return;
-    const bool object = reply.iStatus == kHttpOk || reply.iStatus == kHttpPartialContent;
-    if (object && !reply.strValidator.empty() && m_received > 0)
+    if (reply.bObject && !reply.strValidator.empty() && m_received > 0)
         m_strValidator = reply.strValidator;
     else
         StartOver();

@@ -22,6 +22,7 @@ constexpr int kHttpPartialContent = 206;
 struct TransferReply {
     int iStatus = 0;          // the final response's HTTP status; 0 when none came
     std::string strValidator; // its ETag, else its Last-Modified; empty when neither
+    bool bObject = false;     // its body was the object, or exactly the rest asked for
 };
 
 // Where the bytes of a streamed body go. Begin comes once, when the response's body starts:

@@ -7,7 +7,9 @@
 #include <csignal>
 #include <random>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
+#include <utility>
 
 extern char** environ;
 
@@ -136,6 +138,93 @@ TEST_F(UpdateRunTest, KilledAtAnyMomentLeavesTheOldSetOrTheNewOne) {
     for (const auto& entry : fs::recursive_directory_iterator(fs::current_path()))
         EXPECT_FALSE(entry.path().extension() == ".TMP") << entry.path();
     EXPECT_FALSE(fs::exists("tlgstage.lst"));
+}
+
+// The temporary file of a download in progress in the current directory, and its length; 0
+// when there is none.
+std::uintmax_t PartialLength(fs::path& partial) {
+    for (const auto& entry : fs::directory_iterator(fs::current_path()))
+        if (entry.path().extension() == ".TMP" &&
+            entry.path().filename().string().starts_with("tlg")) {
+            partial = entry.path();
+            return entry.file_size();
+        }
+    return 0;
+}
+
+// The status and body bytes of each response in an nginx log of the combined format.
+std::vector<std::pair<int, long>> Responses(const fs::path& log) {
+    std::vector<std::pair<int, long>> responses;
+    std::istringstream lines(ReadText(log));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream after(line.substr(line.find("\" ", line.find('"') + 1) + 2));
+        int status = 0;
+        long bytes = 0;
+        after >> status >> bytes;
+        responses.emplace_back(status, bytes);
+    }
+    return responses;
+}
+
+// A run killed in the middle of a large file leaves its first part; the next run asks the
+// server for the rest only, as long as the server's file is still the same, and starts over
+// when it is not.
+TEST_F(UpdateRunTest, APartialFileSurvivesAKillAndTheNextRunFetchesOnlyTheRest) {
+    std::string big(4'000'000, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 31 + i / 4093);
+    const fs::path release = scratch_.root() / "www" / "dl";
+    WriteText(release / "big.db", big);
+    WriteText(release / "tlgrep.ini", ManifestLine("big.db", big));
+    // The first run meets a slow server, the next ones a fast one that logs what it sent.
+    tlg::test::NginxServer slow("127.0.0.61", (scratch_.root() / "www").string(), 0,
+                                "limit_rate 800k;");
+    const fs::path log = scratch_.root() / "fast.log";
+    tlg::test::NginxServer fast("127.0.0.62", (scratch_.root() / "www").string(), 0,
+                                "access_log " + log.string() + " combined;");
+    tlg::test::LocatorService slowLocator("127.0.0.63", "http://" + slow.HostPort() + "/dl;x");
+    const std::string slowPort = std::to_string(slowLocator.Port());
+
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "the server's file replaced meanwhile" : "the same file");
+        const char* argv[] = {TLG_UPDATE_RUN_PROBE, "127.0.0.63", slowPort.c_str(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, TLG_UPDATE_RUN_PROBE, nullptr, nullptr,
+                                const_cast<char**>(argv), environ),
+                  0);
+        fs::path partial;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (PartialLength(partial) < 1'000'000 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const std::uintmax_t kept = PartialLength(partial);
+        ASSERT_GE(kept, 1'000'000u);
+        ASSERT_LT(kept, big.size());
+        EXPECT_NE(ReadText("tlgstage.lst").find("P;" + partial.filename().string() + ";"),
+                  std::string::npos);
+        // Another modification time gives the file another validator.
+        if (replaced)
+            fs::last_write_time(release / "big.db",
+                                fs::last_write_time(release / "big.db") - std::chrono::hours(1));
+
+        const std::size_t before = Responses(log).size();
+        AnswerWith("127.0.0.64", "http://" + fast.HostPort() + "/dl");
+        RunOnWorker();
+        EXPECT_TRUE(MessageTexts().empty());
+        EXPECT_TRUE(ReadText("big.db") == big);
+        EXPECT_FALSE(fs::exists(partial));
+        EXPECT_FALSE(fs::exists("tlgstage.lst"));
+        std::vector<std::pair<int, long>> responses = Responses(log);
+        ASSERT_EQ(responses.size(), before + 2) << "the manifest and the file";
+        const std::pair<int, long> expected =
+            replaced ? std::pair<int, long>{200, static_cast<long>(big.size())}
+                     : std::pair<int, long>{206, static_cast<long>(big.size() - kept)};
+        EXPECT_EQ(responses.back(), expected);
+        fs::remove("big.db");
+        locator_.reset();
+    }
 }
 
 } // namespace

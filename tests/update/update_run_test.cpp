@@ -383,6 +383,94 @@ TEST_F(UpdateRunTest, AFileOfAHundredMegabytesStreamsIntoPlace) {
               (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/signatures.db", "/dl/tlgrep.ini"}));
 }
 
+// The heads of the requests for object among a server's requests, in order, each line
+// ending in CR LF.
+std::vector<std::string> HeadsFor(ScriptedHttpServer& server, const std::string& object) {
+    std::vector<std::string> heads;
+    for (const std::string& head : server.Requests())
+        if (head.starts_with("GET " + object + " ")) heads.push_back(head + "\r\n");
+    return heads;
+}
+
+// A file's transfer cut after part of its body: the next try asks for the rest only, naming
+// the object's validator, and puts the rest behind what arrived; an answer with the whole
+// object (the server ignores the range, or the object was replaced) starts the file over, and
+// a rest that starts elsewhere than asked is never spliced in.
+TEST_F(UpdateRunTest, ATryAfterACutTransferAsksOnlyForTheRest) {
+    std::string body(100000, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>(i * 13 + i / 977);
+    const std::string manifest = ManifestLine("cut.dat", body);
+    const auto cutAfter = [&](std::size_t bytes, const std::string& validator) {
+        const std::string whole = HttpResponse(200, "OK", body, validator);
+        return Script{ScriptStep::Send(whole.substr(0, whole.size() - body.size() + bytes)),
+                      ScriptStep::Pause(20), ScriptStep::Reset()};
+    };
+    const auto rest = [&](std::size_t from, const std::string& validator) {
+        return Script{ScriptStep::Send(HttpResponse(
+            206, "Partial Content", body.substr(from),
+            validator + "Content-Range: bytes " + std::to_string(from) + "-" +
+                std::to_string(body.size() - 1) + "/" + std::to_string(body.size()) + "\r\n"))};
+    };
+    const std::string etag = "ETag: \"v1\"\r\n";
+    const std::string date = "Last-Modified: Sat, 02 Jan 2027 10:00:00 GMT\r\n";
+    struct Case {
+        std::string name;
+        std::size_t cut;
+        std::string validator;
+        std::vector<Script> answers; // after the cut one
+        std::string ifRange;         // "" when the second try may not ask for a range
+        std::size_t fileRequests;
+    };
+    std::vector<Case> cases;
+    for (const std::size_t percent : {10u, 50u, 90u}) {
+        const std::size_t cut = body.size() * percent / 100;
+        cases.push_back(
+            {"cut at " + std::to_string(percent) + "%", cut, etag, {rest(cut, etag)}, "\"v1\"", 2});
+    }
+    cases.push_back(
+        {"by its date", 30000, date, {rest(30000, date)}, "Sat, 02 Jan 2027 10:00:00 GMT", 2});
+    cases.push_back({"range ignored", 30000, etag, {Answer(body)}, "\"v1\"", 2});
+    cases.push_back({"object replaced",
+                     30000,
+                     etag,
+                     {{ScriptStep::Send(HttpResponse(200, "OK", body, "ETag: \"v2\"\r\n"))}},
+                     "\"v1\"",
+                     2});
+    cases.push_back(
+        {"rest from elsewhere", 30000, etag, {rest(20000, etag), Answer(body)}, "\"v1\"", 3});
+    cases.push_back({"no validator", 30000, "", {Answer(body)}, "", 2});
+    for (const Case& c : cases) {
+        plat::ui::clear_message_box_calls();
+        fs::remove("cut.dat");
+        std::vector<Script> scripts = {Answer(manifest), cutAfter(c.cut, c.validator)};
+        scripts.insert(scripts.end(), c.answers.begin(), c.answers.end());
+        ScriptedHttpServer server("127.0.0.78", scripts);
+        AnswerWith("127.0.0.79", "http://" + server.HostPort() + "/x");
+        RunOnWorker();
+        EXPECT_TRUE(MessageTexts().empty()) << c.name;
+        EXPECT_TRUE(ReadText("cut.dat") == body) << c.name;
+        const std::vector<std::string> heads = HeadsFor(server, "/x/cut.dat");
+        ASSERT_EQ(heads.size(), c.fileRequests) << c.name;
+        EXPECT_EQ(heads[0].find("Range:"), std::string::npos) << c.name;
+        if (c.ifRange.empty()) {
+            EXPECT_EQ(heads[1].find("Range:"), std::string::npos) << c.name;
+        } else {
+            EXPECT_NE(heads[1].find("\r\nRange: bytes=" + std::to_string(c.cut) + "-\r\n"),
+                      std::string::npos)
+                << c.name << "\n"
+                << heads[1];
+            EXPECT_NE(heads[1].find("\r\nIf-Range: " + c.ifRange + "\r\n"), std::string::npos)
+                << c.name << "\n"
+                << heads[1];
+        }
+        if (c.fileRequests == 3) {
+            EXPECT_EQ(heads[2].find("Range:"), std::string::npos) << c.name;
+        }
+        locator_.reset();
+    }
+}
+
 // A body that runs past its entry's size and the display margin cannot be the file, whatever
 // its checksum; one within the margin is taken as the checksum decides.
 TEST_F(UpdateRunTest, ABodyLongerThanItsEntryIsStoppedAndNeverTheFile) {
