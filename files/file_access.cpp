@@ -57,6 +57,15 @@ int ReadWholeFile(const char* name, char** data, int* size) {
     return 1;
 }
 
+std::int64_t FileLength(const char* name) {
+    if (!name) return -1;
+    const int fd = _open(name, _O_RDONLY | _O_BINARY);
+    if (fd == -1) return -1;
+    const long length = _filelength(fd);
+    _close(fd);
+    return length;
+}
+
 int ReadFileInPieces(const char* name, std::int64_t length, char* piece, std::size_t pieceSize,
                      const std::function<void(const char*, std::size_t)>& take) {
     if (!name || !piece || pieceSize == 0) return 0;

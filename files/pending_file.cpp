@@ -44,6 +44,10 @@ bool take_name(const char* temp, const char* target) {
 
 } // namespace
 
+bool InstallFile(const std::string& temp, const std::string& target) {
+    return !temp.empty() && !target.empty() && take_name(temp.c_str(), target.c_str());
+}
+
 PendingFile::~PendingFile() {
     Drop();
 }
@@ -62,6 +66,18 @@ bool PendingFile::Start(const std::string& target, int permission) {
     return true;
 }
 
+bool PendingFile::Resume(const std::string& target, const std::string& temp) {
+    Drop();
+    const std::size_t slash = temp.find_last_of("\\/");
+    const std::string stem = slash == std::string::npos ? temp : temp.substr(slash + 1);
+    if (target.empty() || !IsTempFileName(stem.c_str())) return false;
+    m_fd = _open(temp.c_str(), _O_WRONLY | _O_APPEND | _O_BINARY);
+    if (m_fd == -1) return false;
+    m_target = target;
+    m_temp = temp;
+    return true;
+}
+
 bool PendingFile::Write(const void* data, std::size_t length) {
     const auto* bytes = static_cast<const char*>(data);
     while (length > 0 && m_fd != -1) {
@@ -75,19 +91,28 @@ bool PendingFile::Write(const void* data, std::size_t length) {
 }
 
 bool PendingFile::Install() {
-    if (m_fd == -1) return false;
     // Neither the write nor the rename waits for the disk: two flushes per file cost more
     // than fetching the file. A power cut may still leave a new file short (ext4 and its kind
     // flush a file that replaces another by rename), and the next update fetches every file
     // whose size or checksum is off.
+    const std::string target = m_target;
+    const std::string temp = Keep();
+    if (InstallFile(temp, target)) return true;
+    if (!temp.empty()) DeleteFileA(temp.c_str());
+    return false;
+}
+
+std::string PendingFile::Keep() {
+    if (m_fd == -1) return std::string();
     const bool closed = _close(m_fd) == 0;
     m_fd = -1;
-    if (closed && take_name(m_temp.c_str(), m_target.c_str())) {
-        m_temp.clear();
-        return true;
+    if (!closed) {
+        Drop();
+        return std::string();
     }
-    Drop();
-    return false;
+    std::string kept;
+    kept.swap(m_temp);
+    return kept;
 }
 
 void PendingFile::Drop() {

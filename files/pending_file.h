@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <string>
 
+// Gives temp, a file kept by PendingFile::Keep, the name target as PendingFile::Install does;
+// false when that fails (temp and target are then as they were).
+bool InstallFile(const std::string& temp, const std::string& target);
+
 class PendingFile {
 public:
     PendingFile() = default;
@@ -19,6 +23,11 @@ public:
     // before is deleted first.
     bool Start(const std::string& target, int permission);
 
+    // Goes on with temp, a temporary file started for target before (by this run or an
+    // earlier one, its name one that CreateTempFile makes), appending to what it holds; false
+    // when it cannot be opened for writing. A file started before is deleted first.
+    bool Resume(const std::string& target, const std::string& temp);
+
     // Appends the bytes; false when they did not all go in (a full disk).
     bool Write(const void* data, std::size_t length);
 
@@ -26,6 +35,11 @@ public:
     // keeps its permissions, a read-only flag is overridden); false when either fails, the
     // temporary file then deleted and the target as it was.
     bool Install();
+
+    // Closes the file and keeps it under its temporary name, which it returns, for InstallFile
+    // to put in place later; the pending file then holds nothing. Empty when the close fails
+    // (the file is then deleted).
+    std::string Keep();
 
     // Deletes the temporary file, if one is started.
     void Drop();

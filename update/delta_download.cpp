@@ -21,7 +21,7 @@ BodyRange DeltaDownload::Range(const DeltaObject& object) const {
     return range;
 }
 
-bool DeltaDownload::Begin(std::int64_t from) {
+bool DeltaDownload::Begin(std::int64_t from, const TransferReply&) {
     if (from != 0 || m_stream != nullptr) return false;
     // A patch decodes against the entry's file as it is now, mapped until the stream closes.
     const char* base = m_bFromLocalFile ? m_entry.strName.c_str() : nullptr;
@@ -58,7 +58,18 @@ bool DeltaDownload::Verified() {
            m_digest.Digest() == m_delta.digest && m_check.Passed();
 }
 
-bool DeltaDownload::Install() {
+bool DeltaDownload::Stage(StagedFiles& staged) {
     CloseStream();
-    return m_file.Install();
+    StagedFile verified;
+    verified.cKind = 'V';
+    verified.strTemp = m_file.Keep();
+    verified.iSize = m_entry.iSize;
+    verified.iChecksum = m_entry.iChecksum;
+    verified.strTarget = m_entry.strName;
+    if (verified.strTemp.empty()) {
+        staged.Remove(m_entry.strName);
+        return false;
+    }
+    staged.Put(verified);
+    return true;
 }

@@ -10,6 +10,7 @@
 #include "update/manifest.h"
 #include "update/release_trust.h"
 #include "update/sha256_stream.h"
+#include "update/staged_files.h"
 #include "update/transfer.h"
 #include "win32/compression.h"
 
@@ -28,7 +29,7 @@ public:
     // The object is asked for whole, once: a body past its size cannot be it.
     BodyRange Range(const DeltaObject& object) const;
 
-    bool Begin(std::int64_t from) override;
+    bool Begin(std::int64_t from, const TransferReply& reply) override;
     bool Take(const char* data, std::size_t length) override;
 
     // Whether the object ended and its result is the entry's file: the manifest's size and
@@ -36,8 +37,9 @@ public:
     bool Verified();
     // Whether the pending file could not be made or written.
     bool WriteFailed() const { return m_bWriteFailed; }
-    // Gives the verified file the entry's name; false when that fails.
-    bool Install();
+    // Keeps the verified file among staged, to be switched into place with the rest of the
+    // set; false when it cannot be closed.
+    bool Stage(StagedFiles& staged);
 
 private:
     static BOOL TakeResult(LPVOID context, LPCVOID data, DWORD size);

@@ -188,7 +188,8 @@ int TransferRequest::Stream(const char* agent, const BodyRange& range, BodySink&
         from = range.iFrom;
     else if (reply.iStatus != kHttpOk)
         return 0;
-    if (from > range.iLimit || !sink.Begin(from)) return 0;
+    reply.bObject = true;
+    if (from > range.iLimit || !sink.Begin(from, reply)) return 0;
 
     // Pieces of 100 bytes gather in the fixed buffer, which goes to the sink whenever the next
     // piece might not fit, and at the end.
@@ -202,7 +203,12 @@ int TransferRequest::Stream(const char* agent, const BodyRange& range, BodySink&
                             static_cast<int>(std::min<std::int64_t>(received, INT_MAX)),
                             displayTotal);
         DWORD read = 0;
-        if (!InternetReadFile(h.request, staged.data() + filled, kReadPiece, &read)) return 0;
+        if (!InternetReadFile(h.request, staged.data() + filled, kReadPiece, &read)) {
+            // What arrived before the connection failed is the object's all the same: a later
+            // try goes on behind it.
+            if (filled > 0) sink.Take(staged.data(), filled);
+            return 0;
+        }
         if (read == 0) break;
         received += read;
         if (received > range.iLimit) return 0;

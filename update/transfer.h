@@ -18,15 +18,23 @@ constexpr int kLargestBody = 30720000;
 constexpr int kHttpOk = 200;
 constexpr int kHttpPartialContent = 206;
 
+// What the server answered besides the body.
+struct TransferReply {
+    int iStatus = 0;          // the final response's HTTP status; 0 when none came
+    std::string strValidator; // its ETag, else its Last-Modified; empty when neither
+    bool bObject = false;     // its body was the object, or exactly the rest asked for
+};
+
 // Where the bytes of a streamed body go. Begin comes once, when the response's body starts:
 // from is the offset in the object of the first byte that follows (the asked-for offset when
-// the server sends only the rest, else 0: the whole object comes again). Take then gets the
+// the server sends only the rest, else 0: the whole object comes again), reply what the
+// server answered. Take then gets the
 // body's bytes in order, in pieces of at most kStreamPiece bytes. Either may refuse (a write
 // that fails), which ends the transfer as failed.
 class BodySink {
 public:
     virtual ~BodySink() = default;
-    virtual bool Begin(std::int64_t from) = 0;
+    virtual bool Begin(std::int64_t from, const TransferReply& reply) = 0;
     virtual bool Take(const char* data, std::size_t length) = 0;
 };
 
@@ -39,12 +47,6 @@ struct BodyRange {
     // A body that runs past this many bytes of the object is stopped at once: it cannot be
     // the object wanted.
     std::int64_t iLimit = 0;
-};
-
-// What the server answered besides the body.
-struct TransferReply {
-    int iStatus = 0;          // the final response's HTTP status; 0 when none came
-    std::string strValidator; // its ETag, else its Last-Modified; empty when neither
 };
 
 // The fixed buffer through which a streamed body passes on its way to the sink.

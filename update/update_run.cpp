@@ -16,6 +16,8 @@
 #include "update/proxy_copy.h"
 #include "update/release_trust.h"
 #include "update/runtime_check.h"
+#include "update/set_switch.h"
+#include "update/staged_files.h"
 #include "update/stale_temp_files.h"
 #include "update/transfer.h"
 #include "win32/message_box.h"
@@ -30,6 +32,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,22 +68,33 @@ bool IsShortProgram(const std::string& object, std::int64_t received) {
 
 class UpdateRun {
 public:
-    UpdateRun(const ServerUrl& server, const Settings& settings)
-        : m_server(server), m_sweptFolders{""} {
+    UpdateRun(const ServerUrl& server, const Settings& settings, StagedFiles& staged)
+        : m_server(server), m_staged(staged), m_sweptFolders{""} {
         CopyProxySettings(settings, m_request);
         m_request.strServer = server.strHost;
         m_request.pProgressText = &g_UpdateProgress.strTransfer;
     }
 
-    // Fetches the manifest and handles its entries; returns when the run is over. Files that
-    // arrived whole but could not be written (a full disk) are reported once, at the end.
+    // Fetches the manifest and handles its entries; returns when the run is over. The files
+    // fetched wait beside their targets until every entry is done, and then switch into place
+    // as one set; a run that fails an entry switches nothing, and keeps what it fetched for
+    // the next run. Files that arrived whole but could not be written (a full disk) are
+    // reported once, at the end.
     void Run() {
-        WorkThroughManifest();
+        const bool whole = WorkThroughManifest() && !m_bWriteFailed;
+        const SwitchOutcome outcome = whole ? SwitchSet(m_ready) : SwitchOutcome::not_started;
+        if (whole && outcome != SwitchOutcome::switched) m_bWriteFailed = true;
+        // After a switch every entry has been seen: whatever else was kept is of no use.
+        if (outcome == SwitchOutcome::not_started)
+            m_staged.Rewrite();
+        else
+            m_staged.Clear();
         if (m_bWriteFailed) ShowRunError(kTextUpdateError);
     }
 
 private:
-    void WorkThroughManifest() {
+    // False when the manifest could not be had or an entry failed for good.
+    bool WorkThroughManifest() {
         std::unique_ptr<char[]> manifest = TakeManifestBuffer();
         g_UpdateProgress.strStatus.Set(GetText(kTextDownloadingUpdate));
         m_request.strObject = AppendUrlPart(m_server.strPath, kManifestName);
@@ -99,7 +113,7 @@ private:
             const std::string notice = UnverifiedReleaseNotice();
             if (!notice.empty()) g_UpdateProgress.bUnverified = 1;
             ShowRunError(kTextUpdateError, notice);
-            return;
+            return false;
         }
         // A signed release whose signature does not cover a delta index is fetched as plain
         // files only.
@@ -112,8 +126,9 @@ private:
             const auto entry =
                 ParseManifestLine(NextManifestLine(manifest.get(), length, position));
             // A line that does not fit the format's limits gives no entry to trust: skipped.
-            if (entry && !HandleEntry(*entry)) return;
+            if (entry && !HandleEntry(*entry)) return false;
         }
+        return true;
     }
 
     // False when the entry failed for good and the rest of the manifest must be skipped.
@@ -122,17 +137,24 @@ private:
         // does not hold, is never fetched nor written.
         if (!IsSafeManifestName(entry.strName.c_str()) || !m_trust.Names(entry.strName))
             return true;
-        if (IsEntryCurrent(entry)) return true;
+        if (IsEntryCurrent(entry)) {
+            m_staged.Remove(entry.strName);
+            return true;
+        }
         const std::string folder = FolderOfFile(entry.strName);
-        if (m_sweptFolders.insert(folder).second) SweepStaleTempFiles(folder);
+        if (m_sweptFolders.insert(folder).second) SweepStaleTempFiles(folder, m_staged.Temps());
+        FileDownload download(entry, m_trust.Vouch(entry.strName), m_staged);
+        if (download.TakeUpKept()) return Ready(entry);
         int attempt = 1;
-        // A patch or compressed copy that the delta index offers is the first try; when it
-        // fails, the other tries fetch the plain file.
-        if (const auto offer = m_deltas ? m_deltas->Offer(m_request, entry) : std::nullopt) {
+        // Unless a first part of the plain file is kept, a patch or compressed copy that the
+        // delta index offers is the first try; when it fails, the other tries fetch the plain
+        // file.
+        const auto offer =
+            m_deltas && download.Received() == 0 ? m_deltas->Offer(m_request, entry) : std::nullopt;
+        if (offer) {
             if (TryDelta(entry, *offer)) return true;
             ++attempt;
         }
-        FileDownload download(entry, m_trust.Vouch(entry.strName));
         for (; attempt <= kTries; ++attempt)
             if (TryDownload(entry, download)) return true;
         ShowRunError(kTextConnectionError);
@@ -146,8 +168,9 @@ private:
         m_request.strServer = m_server.strHost;
     }
 
-    // The object is decoded as it arrives into a pending file beside the entry's file; the
-    // transfer bar counts the object's bytes.
+    // The object is decoded as it arrives into a pending file beside the entry's file, which
+    // waits among the staged files like a plain download; the transfer bar counts the object's
+    // bytes.
     bool TryDelta(const ManifestEntry& entry, const DeltaOffer& offer) {
         ShowDownloading(entry);
         m_request.strObject = m_deltas->ObjectPath(offer.object);
@@ -161,8 +184,11 @@ private:
             return true;
         }
         if (!ok || !download.Verified()) return false;
-        if (!download.Install()) m_bWriteFailed = true;
-        return true;
+        if (!download.Stage(m_staged)) {
+            m_bWriteFailed = true;
+            return true;
+        }
+        return Ready(entry);
     }
 
     // The body streams into a pending file beside the entry's file; a try after a cut
@@ -188,7 +214,19 @@ private:
             download.StartOver();
             return false;
         }
-        if (!download.Install()) m_bWriteFailed = true;
+        if (!download.Stage()) {
+            m_bWriteFailed = true;
+            return true;
+        }
+        return Ready(entry);
+    }
+
+    // The entry's verified file waits among the staged files for the switch.
+    bool Ready(const ManifestEntry& entry) {
+        const StagedFile* staged = m_staged.Find(entry.strName);
+        std::erase_if(m_ready,
+                      [&](const StagedFile& file) { return file.strTarget == entry.strName; });
+        if (staged) m_ready.push_back(*staged);
         return true;
     }
 
@@ -196,6 +234,8 @@ private:
     TransferRequest m_request;
     ReleaseTrust m_trust;
     std::optional<DeltaSource> m_deltas; // once the manifest is in, where deltas may be used
+    StagedFiles& m_staged;
+    std::vector<StagedFile> m_ready; // verified this run, in manifest order
     std::set<std::string> m_sweptFolders;
     bool m_bWriteFailed = false;
 };
@@ -206,14 +246,18 @@ void UpdateBody() {
     WSADATA sockets;
     const bool socketsStarted = WSAStartup(MAKEWORD(2, 0), &sockets) == 0;
     {
-        // Before anything is written here, the leftovers of a run that was killed go.
-        SweepStaleTempFiles("");
+        // A switch that a killed run left half done is completed before anything else; then the
+        // leftovers of a run that was killed go, all but the files kept for later.
+        CompleteInterruptedSwitch();
+        StagedFiles staged;
+        staged.Load();
+        SweepStaleTempFiles("", staged.Temps());
         Settings settings;
         settings.Load();
         const auto server = SplitServerUrl(LocateUpdateServer());
         if (server) {
             if (!CheckRuntimeLibraries()) InstallRuntimeLibraries();
-            UpdateRun(*server, settings).Run();
+            UpdateRun(*server, settings, staged).Run();
         }
     }
     if (socketsStarted) WSACleanup();

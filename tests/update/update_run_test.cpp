@@ -133,7 +133,8 @@ TEST_F(UpdateRunTest, RetriesEachFileUpToEightTimes) {
     AnswerWith("127.0.0.43", "http://" + server.HostPort() + "/x");
 
     RunOnWorker();
-    EXPECT_EQ(ReadText("first.dll"), good);
+    // A run that fails an entry for good switches nothing: the folder keeps its old set whole.
+    EXPECT_FALSE(fs::exists("first.dll"));
     EXPECT_FALSE(fs::exists("second.dll"));
     EXPECT_FALSE(fs::exists("third.dll"));
     std::vector<std::string> expected = {"/x/tlgrep.ini"};
@@ -142,10 +143,26 @@ TEST_F(UpdateRunTest, RetriesEachFileUpToEightTimes) {
     EXPECT_EQ(RequestedPaths(server), expected) << "the rest of the manifest is skipped";
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{kErrorConnecting});
     EXPECT_EQ(g_UpdateProgress.bErrorShown.load(), 1);
+
+    // The next run does not fetch again what the failed one verified, and switches the set.
+    plat::ui::clear_message_box_calls();
+    ScriptedHttpServer next("127.0.0.42", std::vector<Script>{Answer(manifest), Answer(good)});
+    AnswerWith("127.0.0.43", "http://" + next.HostPort() + "/x");
+    RunOnWorker();
+    EXPECT_TRUE(MessageTexts().empty());
+    for (const char* name : {"first.dll", "second.dll", "third.dll"})
+        EXPECT_EQ(ReadText(name), good) << name;
+    EXPECT_EQ(RequestedPaths(next),
+              (std::vector<std::string>{"/x/tlgrep.ini", "/x/second.dll", "/x/third.dll"}));
+    for (const auto& entry : fs::directory_iterator(fs::current_path()))
+        EXPECT_NE(entry.path().extension(), ".TMP") << entry.path();
+    EXPECT_FALSE(fs::exists("tlgstage.lst"));
 }
 
 // Verified files that cannot be written (here: their folder's name is taken by a file) do not
-// stop the run; the run reports them once at its end, and no file is fetched twice.
+// stop the run; the run reports them once at its end, and no file is fetched twice. The set is
+// not whole, so nothing switches; the next run, with the folder free, fetches only what is
+// still missing.
 TEST_F(UpdateRunTest, FilesThatCannotBeWrittenAreReportedOnceAtTheEnd) {
     const std::string body = Bytes('w', 3000);
     const std::string manifest =
@@ -156,14 +173,25 @@ TEST_F(UpdateRunTest, FilesThatCannotBeWrittenAreReportedOnceAtTheEnd) {
     WriteText("blocked", "a file where the folder would be");
 
     RunOnWorker();
-    EXPECT_EQ(ReadText("first.dll"), body);
-    EXPECT_EQ(ReadText("last.dll"), body);
+    EXPECT_FALSE(fs::exists("first.dll"));
+    EXPECT_FALSE(fs::exists("last.dll"));
     EXPECT_EQ(ReadText("blocked"), "a file where the folder would be");
     EXPECT_EQ(RequestedPaths(server),
               (std::vector<std::string>{"/x/tlgrep.ini", "/x/first.dll", "/x/blocked%5Ca.dll",
                                         "/x/blocked%5Cb.dll", "/x/last.dll"}));
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{kErrorUpdating});
     EXPECT_EQ(g_UpdateProgress.bErrorShown.load(), 1);
+
+    plat::ui::clear_message_box_calls();
+    fs::remove("blocked");
+    ScriptedHttpServer next("127.0.0.59", std::vector<Script>{Answer(manifest), Answer(body)});
+    AnswerWith("127.0.0.60", "http://" + next.HostPort() + "/x");
+    RunOnWorker();
+    EXPECT_TRUE(MessageTexts().empty());
+    for (const char* name : {"first.dll", "blocked/a.dll", "blocked/b.dll", "last.dll"})
+        EXPECT_EQ(ReadText(name), body) << name;
+    EXPECT_EQ(RequestedPaths(next), (std::vector<std::string>{"/x/tlgrep.ini", "/x/blocked%5Ca.dll",
+                                                              "/x/blocked%5Cb.dll"}));
 }
 
 // The manifest leaves its connection open for the next request, and the server falls silent
@@ -355,6 +383,94 @@ TEST_F(UpdateRunTest, AFileOfAHundredMegabytesStreamsIntoPlace) {
     EXPECT_EQ(nginx.RequestedPaths(4),
               (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.dlt", "/dl/signatures.db",
                                         "/dl/tlgrep.ini"}));
+}
+
+// The heads of the requests for object among a server's requests, in order, each line
+// ending in CR LF.
+std::vector<std::string> HeadsFor(ScriptedHttpServer& server, const std::string& object) {
+    std::vector<std::string> heads;
+    for (const std::string& head : server.Requests())
+        if (head.starts_with("GET " + object + " ")) heads.push_back(head + "\r\n");
+    return heads;
+}
+
+// A file's transfer cut after part of its body: the next try asks for the rest only, naming
+// the object's validator, and puts the rest behind what arrived; an answer with the whole
+// object (the server ignores the range, or the object was replaced) starts the file over, and
+// a rest that starts elsewhere than asked is never spliced in.
+TEST_F(UpdateRunTest, ATryAfterACutTransferAsksOnlyForTheRest) {
+    std::string body(100000, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>(i * 13 + i / 977);
+    const std::string manifest = ManifestLine("cut.dat", body);
+    const auto cutAfter = [&](std::size_t bytes, const std::string& validator) {
+        const std::string whole = HttpResponse(200, "OK", body, validator);
+        return Script{ScriptStep::Send(whole.substr(0, whole.size() - body.size() + bytes)),
+                      ScriptStep::Pause(20), ScriptStep::Reset()};
+    };
+    const auto rest = [&](std::size_t from, const std::string& validator) {
+        return Script{ScriptStep::Send(HttpResponse(
+            206, "Partial Content", body.substr(from),
+            validator + "Content-Range: bytes " + std::to_string(from) + "-" +
+                std::to_string(body.size() - 1) + "/" + std::to_string(body.size()) + "\r\n"))};
+    };
+    const std::string etag = "ETag: \"v1\"\r\n";
+    const std::string date = "Last-Modified: Sat, 02 Jan 2027 10:00:00 GMT\r\n";
+    struct Case {
+        std::string name;
+        std::size_t cut;
+        std::string validator;
+        std::vector<Script> answers; // after the cut one
+        std::string ifRange;         // "" when the second try may not ask for a range
+        std::size_t fileRequests;
+    };
+    std::vector<Case> cases;
+    for (const std::size_t percent : {10u, 50u, 90u}) {
+        const std::size_t cut = body.size() * percent / 100;
+        cases.push_back(
+            {"cut at " + std::to_string(percent) + "%", cut, etag, {rest(cut, etag)}, "\"v1\"", 2});
+    }
+    cases.push_back(
+        {"by its date", 30000, date, {rest(30000, date)}, "Sat, 02 Jan 2027 10:00:00 GMT", 2});
+    cases.push_back({"range ignored", 30000, etag, {Answer(body)}, "\"v1\"", 2});
+    cases.push_back({"object replaced",
+                     30000,
+                     etag,
+                     {{ScriptStep::Send(HttpResponse(200, "OK", body, "ETag: \"v2\"\r\n"))}},
+                     "\"v1\"",
+                     2});
+    cases.push_back(
+        {"rest from elsewhere", 30000, etag, {rest(20000, etag), Answer(body)}, "\"v1\"", 3});
+    cases.push_back({"no validator", 30000, "", {Answer(body)}, "", 2});
+    for (const Case& c : cases) {
+        plat::ui::clear_message_box_calls();
+        fs::remove("cut.dat");
+        std::vector<Script> scripts = {Answer(manifest), cutAfter(c.cut, c.validator)};
+        scripts.insert(scripts.end(), c.answers.begin(), c.answers.end());
+        ScriptedHttpServer server("127.0.0.78", scripts);
+        AnswerWith("127.0.0.79", "http://" + server.HostPort() + "/x");
+        RunOnWorker();
+        EXPECT_TRUE(MessageTexts().empty()) << c.name;
+        EXPECT_TRUE(ReadText("cut.dat") == body) << c.name;
+        const std::vector<std::string> heads = HeadsFor(server, "/x/cut.dat");
+        ASSERT_EQ(heads.size(), c.fileRequests) << c.name;
+        EXPECT_EQ(heads[0].find("Range:"), std::string::npos) << c.name;
+        if (c.ifRange.empty()) {
+            EXPECT_EQ(heads[1].find("Range:"), std::string::npos) << c.name;
+        } else {
+            EXPECT_NE(heads[1].find("\r\nRange: bytes=" + std::to_string(c.cut) + "-\r\n"),
+                      std::string::npos)
+                << c.name << "\n"
+                << heads[1];
+            EXPECT_NE(heads[1].find("\r\nIf-Range: " + c.ifRange + "\r\n"), std::string::npos)
+                << c.name << "\n"
+                << heads[1];
+        }
+        if (c.fileRequests == 3) {
+            EXPECT_EQ(heads[2].find("Range:"), std::string::npos) << c.name;
+        }
+        locator_.reset();
+    }
 }
 
 // A body that runs past its entry's size and the display margin cannot be the file, whatever
