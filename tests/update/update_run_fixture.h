@@ -56,6 +56,7 @@ protected:
         g_UpdateProgress.iManifestPos = 0;
         g_UpdateProgress.bFinished = 0;
         g_UpdateProgress.bErrorShown = 0;
+        g_UpdateProgress.bClosing = 0;
         g_UpdateProgress.strStatus.Set("");
         plat::ui::clear_message_box_calls();
         saved_runtime_ = GetRuntimeInstallerSettings();
