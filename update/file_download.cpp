@@ -21,6 +21,11 @@ constexpr std::size_t kReadPiece = 256 * 1024;
 FileDownload::FileDownload(const ManifestEntry& entry, DownloadCheck check, StagedFiles& staged)
     : m_entry(entry), m_check(std::move(check)), m_staged(staged) {}
 
+FileDownload::~FileDownload() {
+    const StagedFile* kept = m_staged.Find(m_entry.strName);
+    if (kept && kept->strTemp == m_file.TempName()) m_file.Keep();
+}
+
 bool FileDownload::TakeUpKept() {
     const StagedFile* kept = m_staged.Find(m_entry.strName);
     if (!kept) return false;

@@ -24,6 +24,9 @@ constexpr std::int64_t kKeptPartSize = 1024 * 1024;
 class FileDownload : public BodySink {
 public:
     FileDownload(const ManifestEntry& entry, DownloadCheck check, StagedFiles& staged);
+    // A first part that the staged files record stays for a later run; anything else that
+    // arrived is deleted.
+    ~FileDownload() override;
 
     // Takes up what an earlier try or run kept for the entry. True when that is the whole
     // file, verified again now: nothing is left to fetch. A partial file is gone on with by the

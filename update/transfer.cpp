@@ -87,6 +87,7 @@ std::int64_t RangeStartOf(const std::string& contentRange) {
 // after the two fixed ones; false when any step fails.
 bool SendRequest(const TransferRequest& r, const char* agent, const std::string& extraHeaders,
                  OpenHandles& h) {
+    if (r.StopAsked()) return false;
     h.internet = InternetOpenA(agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!h.internet) return false;
 
@@ -156,7 +157,7 @@ int TransferRequest::Transfer(const char* agent, char* buffer, int capacity, int
             __builtin_prefetch(buffer + received + kPrefetchAhead + kCacheLine, 1);
         }
         DWORD read = 0;
-        if (!InternetReadFile(h.request, target, piece, &read)) return 0;
+        if (StopAsked() || !InternetReadFile(h.request, target, piece, &read)) return 0;
         if (read == 0) break;
         if (room <= 0) return 0; // the body goes on past the capacity
         received += static_cast<int>(read);
@@ -203,6 +204,7 @@ int TransferRequest::Stream(const char* agent, const BodyRange& range, BodySink&
                             static_cast<int>(std::min<std::int64_t>(received, INT_MAX)),
                             displayTotal);
         DWORD read = 0;
+        if (StopAsked()) return 0; // what arrived stays unflushed: nothing more is written
         if (!InternetReadFile(h.request, staged.data() + filled, kReadPiece, &read)) {
             // What arrived before the connection failed is the object's all the same: a later
             // try goes on behind it.

@@ -3,6 +3,7 @@
 // run-time installer), or streamed piece by piece into a sink (the files of a release).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -61,6 +62,11 @@ struct TransferRequest {
     int iProxyPort = 0;
     std::string strObject;               // object path as it goes to the request call
     SharedText* pProgressText = nullptr; // receives "received:displayTotal" before every read
+    // When set and no longer 0, no request is sent and a body being read is left at once, as
+    // a failed transfer: the user has stopped the run.
+    const std::atomic<int>* pStopFlag = nullptr;
+
+    bool StopAsked() const { return pStopFlag && pStopFlag->load() != 0; }
 
     // Fetches strObject from strServer into buffer: the body from the first byte on and a zero
     // byte behind it. 1 when the whole body arrived and fits (capacity - 1 bytes at most), with

@@ -52,10 +52,16 @@ std::unique_ptr<char[]> TakeManifestBuffer() {
     return std::unique_ptr<char[]>(new (std::nothrow) char[kLargestBody]);
 }
 
+// Whether the user has stopped the run (the window's Stop, its close box, Enter, Escape).
+bool StopAsked() {
+    return g_UpdateProgress.bClosing.load() != 0;
+}
+
 // An error message of the run, owned by no window; the worker waits until it is closed. The
-// progress record keeps that one was shown.
-// A notice, when there is one, follows the text on a line of its own.
+// progress record keeps that one was shown. A run the user stopped shows none: the window
+// says that it stopped. A notice, when there is one, follows the text on a line of its own.
 void ShowRunError(int text, const std::string& notice = "") {
+    if (StopAsked()) return;
     g_UpdateProgress.bErrorShown = 1;
     const std::string shown = notice.empty() ? GetText(text) : GetText(text) + ("\n" + notice);
     MessageBoxA(nullptr, shown.c_str(), GetText(kTextErrorCaption), MB_OK);
@@ -73,6 +79,7 @@ public:
         CopyProxySettings(settings, m_request);
         m_request.strServer = server.strHost;
         m_request.pProgressText = &g_UpdateProgress.strTransfer;
+        m_request.pStopFlag = &g_UpdateProgress.bClosing;
     }
 
     // Fetches the manifest and handles its entries; returns when the run is over. The files
@@ -81,7 +88,11 @@ public:
     // the next run. Files that arrived whole but could not be written (a full disk) are
     // reported once, at the end.
     void Run() {
-        const bool whole = WorkThroughManifest() && !m_bWriteFailed;
+        const bool worked = WorkThroughManifest();
+        // A stopped run writes and renames nothing more: what it kept stays for the next run,
+        // its record as it was appended to.
+        if (StopAsked()) return;
+        const bool whole = worked && !m_bWriteFailed;
         const SwitchOutcome outcome = whole ? SwitchSet(m_ready) : SwitchOutcome::not_started;
         if (whole && outcome != SwitchOutcome::switched) m_bWriteFailed = true;
         // After a switch every entry has been seen: whatever else was kept is of no use.
@@ -126,7 +137,7 @@ private:
             const auto entry =
                 ParseManifestLine(NextManifestLine(manifest.get(), length, position));
             // A line that does not fit the format's limits gives no entry to trust: skipped.
-            if (entry && !HandleEntry(*entry)) return false;
+            if (StopAsked() || (entry && !HandleEntry(*entry))) return false;
         }
         return true;
     }
@@ -155,8 +166,10 @@ private:
             if (TryDelta(entry, *offer)) return true;
             ++attempt;
         }
-        for (; attempt <= kTries; ++attempt)
+        for (; attempt <= kTries; ++attempt) {
+            if (StopAsked()) return false;
             if (TryDownload(entry, download)) return true;
+        }
         ShowRunError(kTextConnectionError);
         return false;
     }

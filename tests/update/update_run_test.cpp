@@ -473,6 +473,53 @@ TEST_F(UpdateRunTest, ATryAfterACutTransferAsksOnlyForTheRest) {
     }
 }
 
+// The window's stop halts the run where it is: the transfer leaves its body, no further
+// request goes out, nothing is written or switched and no error is shown; the first part of
+// the large file stays, recorded, for the next run.
+TEST_F(UpdateRunTest, AStopHaltsTheRunAtOnceAndKeepsThePartialFile) {
+    const std::string big(2'000'000, 'b');
+    const std::string small = Bytes('s', 3000);
+    const std::string manifest = ManifestLine("small.dll", small) + ManifestLine("big.db", big) +
+                                 ManifestLine("after.dll", small);
+    const std::string whole = HttpResponse(200, "OK", big, "ETag: \"b1\"\r\n");
+    const std::size_t head = whole.size() - big.size();
+    ScriptedHttpServer server(
+        "127.0.0.80", std::vector<Script>{Answer(manifest),
+                                          Answer(small),
+                                          // No delta index: asked for before the large file.
+                                          {ScriptStep::Send(HttpResponse(404, "Not Found", ""))},
+                                          {ScriptStep::Send(whole.substr(0, head + 1'200'000)),
+                                           ScriptStep::Pause(300),
+                                           ScriptStep::Send(whole.substr(head + 1'200'000))},
+                                          Answer(small)});
+    AnswerWith("127.0.0.81", "http://" + server.HostPort() + "/x");
+
+    std::thread worker(RunUpdate, nullptr);
+    // Stop once the large file's first part is on the disk.
+    const auto partLength = [] {
+        for (const auto& entry : fs::directory_iterator(fs::current_path()))
+            if (entry.path().extension() == ".TMP" && fs::file_size(entry.path()) >= 1'000'000)
+                return fs::file_size(entry.path());
+        return std::uintmax_t{0};
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (partLength() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    g_UpdateProgress.bClosing = 1;
+    worker.join();
+
+    EXPECT_EQ(g_UpdateProgress.bFinished.load(), 1);
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(RequestedPaths(server), (std::vector<std::string>{"/x/tlgrep.ini", "/x/small.dll",
+                                                                "/x/tlgrep.dlt", "/x/big.db"}));
+    for (const char* name : {"small.dll", "big.db", "after.dll"})
+        EXPECT_FALSE(fs::exists(name)) << name;
+    const std::uintmax_t kept = partLength();
+    EXPECT_GE(kept, 1'000'000u);
+    EXPECT_LT(kept, big.size());
+    EXPECT_NE(ReadText("tlgstage.lst").find(";big.db;\"b1\"\n"), std::string::npos);
+}
+
 // A body that runs past its entry's size and the display margin cannot be the file, whatever
 // its checksum; one within the margin is taken as the checksum decides.
 TEST_F(UpdateRunTest, ABodyLongerThanItsEntryIsStoppedAndNeverTheFile) {
