@@ -9,7 +9,7 @@ std::string FolderOfFile(const std::string& name) {
     return last == std::string::npos ? std::string() : name.substr(0, last);
 }
 
-int SweepStaleTempFiles(const std::string& folder) {
+int SweepStaleTempFiles(const std::string& folder, const std::set<std::string>& keep) {
     const std::string prefix = folder.empty() ? std::string() : folder + "\\";
     WIN32_FIND_DATAA entry;
     HANDLE search = FindFirstFileA((prefix + "tlg*.TMP").c_str(), &entry);
@@ -17,8 +17,9 @@ int SweepStaleTempFiles(const std::string& folder) {
     int deleted = 0;
     do {
         // Only what a write of ours left: a regular file of ours, reached without a link.
+        const std::string name = prefix + entry.cFileName;
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            IsTempFileName(entry.cFileName) && DeleteOwnFileA((prefix + entry.cFileName).c_str()))
+            IsTempFileName(entry.cFileName) && !keep.contains(name) && DeleteOwnFileA(name.c_str()))
             ++deleted;
     } while (FindNextFileA(search, &entry));
     FindClose(search);

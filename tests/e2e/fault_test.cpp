@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <thread>
 
 namespace tlg::test {
@@ -36,8 +37,8 @@ protected:
                 return ::testing::AssertionFailure() << name << " has gone";
             }
             if (found->second != bytes && (old == m_before.end() || found->second != old->second))
-                return ::testing::AssertionFailure() << name << " is neither old nor new ("
-                                                     << found->second.size() << " bytes)";
+                return ::testing::AssertionFailure()
+                       << name << " is neither old nor new (" << found->second.size() << " bytes)";
         }
         return ::testing::AssertionSuccess();
     }
@@ -87,9 +88,17 @@ TEST_F(FaultTest, WebServerStoppedMidRunLeavesWholeFilesAndTheNextRunCompletes) 
     paced.limitRate = 30000;
     VendorSide& vendor = StartVendor(paced);
     auto chain = Start(m_install + "/tovoliteguardupdater.exe", m_install);
+    // The run's files wait beside their targets until the whole set has arrived: the server
+    // stops once the first of them has been fetched and verified (the record of the files
+    // kept names it).
+    const auto part0Kept = [this] {
+        std::istringstream record(ReadFile(m_install + "/tlgstage.lst"));
+        for (std::string line; std::getline(record, line);)
+            if (line.starts_with("V;") && line.ends_with("part0.dat")) return true;
+        return false;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(m_install + "/signatures/part0.dat") &&
-           std::chrono::steady_clock::now() < deadline)
+    while (!part0Kept() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     vendor.StopWebServer();
     ASSERT_TRUE(chain->WaitAll(kChainTimeoutMs)) << Output();
@@ -167,7 +176,8 @@ TEST_F(FaultTest, WorkingCopyKilledAtRandomMomentsLeavesWholeFiles) {
 }
 
 // The installation folder on a disk too small for the release: files that do not fit are not
-// written (never cut), the run goes on with the next entries and reports once, at its end.
+// written (never cut), the run goes on with the next entries and reports once, at its end. The
+// set is not whole, so nothing of it switches; what did fit waits for the next run.
 TEST_F(FaultTest, FullDiskCutsNoFileReportsOnceAndTheNextRunCompletes) {
     const std::string disk = m_user.Folder("disk");
     const long long programs = 2 * static_cast<long long>(fs::file_size(ShippedUpdater()));
@@ -192,8 +202,7 @@ TEST_F(FaultTest, FullDiskCutsNoFileReportsOnceAndTheNextRunCompletes) {
     EXPECT_TRUE(EveryFileOldOrNew());
     EXPECT_EQ(ReadFile(m_install + "/c.dat"), "old c");
     EXPECT_FALSE(fs::exists(m_install + "/d.dat"));
-    EXPECT_EQ(ReadFile(m_install + "/e.txt"), "small enough");
-    EXPECT_FALSE(HasTemporaryFiles(m_install));
+    EXPECT_FALSE(fs::exists(m_install + "/e.txt"));
 
     // Room for a new working copy beside the old one until it replaces it: only a copy that
     // was written is started.
@@ -202,6 +211,7 @@ TEST_F(FaultTest, FullDiskCutsNoFileReportsOnceAndTheNextRunCompletes) {
     auto next = RunInstalled();
     EXPECT_EQ(WorkingCopyStatus(*next), 0) << Output();
     EXPECT_TRUE(HoldsRelease(m_install));
+    EXPECT_FALSE(HasTemporaryFiles(m_install));
 }
 
 } // namespace

@@ -116,13 +116,14 @@ protected:
         m_first = Start(m_install + "/tovoliteguardupdater.exe", m_install);
         m_copy = m_first->WaitForRunning(kWorkingCopyProcess, 10000);
         ASSERT_NE(m_copy, 0) << Output();
-        // Its first download (the manifest's first name) shows that it holds its instance
-        // name: a start before that may still win the name from it.
+        // Its first download (the manifest's first name, kept until the whole set has come:
+        // the record of kept files appears with it) shows that it holds its instance name: a
+        // start before that may still win the name from it.
+        const std::string kept = m_install + "/tlgstage.lst";
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!std::filesystem::exists(m_install + "/a.dll") &&
-               std::chrono::steady_clock::now() < deadline)
+        while (!std::filesystem::exists(kept) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(std::filesystem::exists(m_install + "/a.dll")) << Output();
+        ASSERT_TRUE(std::filesystem::exists(kept)) << Output();
     }
 
     // The first chain ends with the folder updated and the scanner started once.

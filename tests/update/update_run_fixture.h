@@ -57,6 +57,7 @@ protected:
         g_UpdateProgress.bFinished = 0;
         g_UpdateProgress.bErrorShown = 0;
         g_UpdateProgress.bUnverified = 0;
+        g_UpdateProgress.bClosing = 0;
         g_UpdateProgress.strStatus.Set("");
         plat::ui::clear_message_box_calls();
         saved_runtime_ = GetRuntimeInstallerSettings();

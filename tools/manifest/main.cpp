@@ -1,5 +1,6 @@
 // tlg-manifest: writes the manifest tlgrep.ini of a release folder, and signs the release.
-//   tlg-manifest [-o FILE [--sign KEY --serial N EXPIRY [--product P] [--channel C]]] RELEASE_DIR
+//   tlg-manifest [-o FILE [--sign KEY --serial N EXPIRY [--product P] [--channel C]]
+//                [--delta-from DIR]... [--delta-level N]] RELEASE_DIR
 //   tlg-manifest --resign SIG_FILE --sign KEY [--serial N] EXPIRY
 //   tlg-manifest --stop-token FILE --sign KEY EXPIRY [--product P]
 //   (EXPIRY: --expires YYYY-MM-DDTHH:MM:SSZ or --valid-for DAYS, or HOURS with "h")
@@ -7,10 +8,13 @@
 //   tlg-manifest --public-key KEY
 // The manual page tlg-manifest(1) describes the command line and is the source of --help.
 #include "help_text.h"
+#include "tools/manifest/delta_maker.h"
 #include "tools/manifest/file_output.h"
 #include "tools/manifest/release_manifest.h"
 #include "tools/manifest/release_signer.h"
 #include "tools/manifest/signing_key.h"
+#include "tools/manifest/zstd_encoder.h"
+#include "update/delta_index.h"
 #include "update/hex_text.h"
 #include "update/release_scope.h"
 #include "update/release_signature.h"
@@ -18,6 +22,7 @@
 #include "update/utc_time.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -46,7 +51,37 @@ struct Options {
     std::optional<std::uint64_t> serial;
     std::optional<std::int64_t> expires;
     bool noPassphrase = false;
+    DeltaOptions deltas{{}, kDefaultDeltaLevel};
+    bool deltaLevelGiven = false;
 };
+
+// The levels zstd takes without its "ultra" mode.
+constexpr int kLeastDeltaLevel = 1;
+constexpr int kMostDeltaLevel = 19;
+
+bool ReadDeltaLevel(const std::string& text, int& level) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), level);
+    return error == std::errc() && end == text.data() + text.size() && level >= kLeastDeltaLevel &&
+           level <= kMostDeltaLevel;
+}
+
+// The delta index and its objects go beside the manifest file.
+std::string BesideManifest(const std::string& manifestPath, const char* name) {
+    return (std::filesystem::path(manifestPath).parent_path() / name).string();
+}
+
+// Writes the objects and then the index, so a server never offers an index naming an object
+// that is not there yet; digest receives the index's SHA-256, for the signature.
+bool WriteDeltas(const Options& options, const ReleaseManifest& manifest,
+                 std::optional<Sha256Digest>& digest, std::string& error) {
+    DeltaIndex index;
+    if (!MakeDeltas(manifest.files, options.deltas,
+                    BesideManifest(options.output, kDeltaObjectFolder), index, error))
+        return false;
+    const std::string text = FormatDeltaIndex(index);
+    digest = Sha256(text.data(), text.size());
+    return ReplaceFile(BesideManifest(options.output, kDeltaIndexName), text, error);
+}
 
 // An expiry given as a time or as a span from now: DAYS, or HOURS followed by "h".
 std::optional<std::int64_t> ReadExpiry(const std::string& option, const std::string& value) {
@@ -142,7 +177,8 @@ int MakeManifest(const Options& options) {
         key = SigningKey::Load(options.signKey, error);
         if (!key) return Fail(error);
     }
-    const ReleaseManifest manifest = ListRelease(options.folder, key.has_value());
+    const bool withDeltas = !options.deltas.earlierReleases.empty();
+    const ReleaseManifest manifest = ListRelease(options.folder, key.has_value() || withDeltas);
     if (!manifest.Ok()) return Fail(manifest.strError);
     const std::string text = FormatManifest(manifest.files);
 
@@ -151,10 +187,12 @@ int MakeManifest(const Options& options) {
             return Fail(std::string("stdout: ") + std::strerror(errno));
         return 0;
     }
+    std::optional<Sha256Digest> indexDigest;
+    if (withDeltas && !WriteDeltas(options, manifest, indexDigest, error)) return Fail(error);
     if (key) {
         std::string signature;
         const ReleaseTerms terms{options.product, options.channel, *options.expires,
-                                 *options.serial, std::nullopt};
+                                 *options.serial, indexDigest};
         if (!SignRelease(manifest.files, text, terms, *key, signature, error) ||
             !ReplaceFile(SignaturePath(options.output), signature, error))
             return Fail(error);
@@ -172,7 +210,8 @@ int main(int argc, char** argv) {
         const bool takesValue = arg == "-o" || arg == "--sign" || arg == "--serial" ||
                                 arg == "--new-key" || arg == "--public-key" || arg == "--expires" ||
                                 arg == "--valid-for" || arg == "--product" || arg == "--channel" ||
-                                arg == "--resign" || arg == "--stop-token";
+                                arg == "--resign" || arg == "--stop-token" ||
+                                arg == "--delta-from" || arg == "--delta-level";
         if (takesValue && i + 1 >= argc) return Usage((arg + " needs a value").c_str());
         if (arg == "-h" || arg == "--help") {
             std::fputs(kHelpText, stdout);
@@ -206,6 +245,12 @@ int main(int argc, char** argv) {
             options.newKey = argv[++i];
         } else if (arg == "--public-key") {
             options.publicKeyOf = argv[++i];
+        } else if (arg == "--delta-from") {
+            options.deltas.earlierReleases.push_back(argv[++i]);
+        } else if (arg == "--delta-level") {
+            if (!ReadDeltaLevel(argv[++i], options.deltas.iLevel))
+                return Usage("--delta-level needs a level from 1 to 19");
+            options.deltaLevelGiven = true;
         } else if (arg == "--no-passphrase") {
             options.noPassphrase = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -223,13 +268,16 @@ int main(int argc, char** argv) {
         if (options.signKey.empty() || !options.expires)
             return Usage("--resign and --stop-token need --sign KEY and an expiry");
         if (!options.folder.empty() || !options.output.empty() || !options.newKey.empty() ||
-            !options.publicKeyOf.empty() || options.noPassphrase)
+            !options.publicKeyOf.empty() || options.noPassphrase ||
+            !options.deltas.earlierReleases.empty() || options.deltaLevelGiven)
             return Usage("--resign and --stop-token take no release folder, -o or key option");
         if (options.stopToken.empty()) return Resign(options);
         return options.serial ? Usage("--stop-token takes no --serial") : MakeStopToken(options);
     }
+    const bool withDeltas = !options.deltas.earlierReleases.empty();
     const bool makesManifest = !options.folder.empty() || !options.output.empty() ||
-                               !options.signKey.empty() || options.serial || options.expires;
+                               !options.signKey.empty() || options.serial || options.expires ||
+                               withDeltas || options.deltaLevelGiven;
     if (!options.newKey.empty()) {
         if (makesManifest || !options.publicKeyOf.empty())
             return Usage("--new-key goes with --no-passphrase only");
@@ -245,5 +293,9 @@ int main(int argc, char** argv) {
         return Usage("--sign needs -o FILE: the signature file goes beside it");
     if (options.signKey.empty() != !options.serial || options.signKey.empty() != !options.expires)
         return Usage("--sign, --serial and an expiry go together");
+    if (withDeltas && options.output.empty())
+        return Usage("--delta-from needs -o FILE: the delta index goes beside it");
+    if (options.deltaLevelGiven && !withDeltas)
+        return Usage("--delta-level goes with --delta-from");
     return MakeManifest(options);
 }

@@ -2,8 +2,10 @@
 
 #include "tools/manifest/file_checksum.h"
 #include "tools/manifest/file_output.h"
+#include "update/delta_index.h"
 #include "update/manifest.h"
 #include "update/manifest_name.h"
+#include "update/program_object.h"
 #include "update/release_signature.h"
 
 #include "text/cp1250.h"
@@ -21,11 +23,13 @@ namespace {
 
 constexpr const char* kManifestName = "tlgrep.ini";
 
-// The manifest and the signature at the top of a release folder, and the temporary files an
-// interrupted run of this tool left while it wrote them, are no files of the release.
-bool IsOwnFile(std::string_view name) {
-    return name == kManifestName || name == kSignatureFileName ||
-           IsTemporaryOf(name, kManifestName) || IsTemporaryOf(name, kSignatureFileName);
+// The files a vendor publishes beside the release's files, and the temporary files an
+// interrupted run of this tool left while it wrote the manifest and the signature: never files
+// of the release.
+bool IsPublishedBeside(std::string_view name) {
+    return name == kManifestName || name == kSignatureFileName || name == kDeltaIndexName ||
+           name == kDeltaObjectFolder || IsTemporaryOf(name, kManifestName) ||
+           IsTemporaryOf(name, kSignatureFileName);
 }
 
 class ReleaseWalker {
@@ -45,7 +49,7 @@ public:
         std::vector<std::string> names;
         if (!ReadFolder(path, names)) return false;
         for (const std::string& name : names) {
-            if (prefix.empty() && IsOwnFile(name)) continue;
+            if (prefix.empty() && IsPublishedBeside(name)) continue;
             const std::string child = path + "/" + name;
             std::string manifest_name;
             if (!ManifestName(child, prefix, name, manifest_name)) return false;
@@ -110,7 +114,12 @@ private:
         if (!ComputeFileChecksum(path, m_withSha256, sum, error))
             return Fail(path, "cannot be read: " + error);
         if (sum.uLength > INT_MAX) return Fail(path, "is larger than a manifest size can hold");
-        ReleaseFile file{manifest_name, static_cast<int>(sum.uLength), sum.iChecksum, sum.sha256};
+        // The updater asks for "<folder>/<name>", so the name never comes first.
+        if (IsProgramObject("/" + manifest_name) && sum.uLength < kLeastProgramSize)
+            return Fail(path, "is a program (its name holds \".exe\") under 1,000 bytes, which "
+                              "the updater takes for an error page");
+        ReleaseFile file{manifest_name, static_cast<int>(sum.uLength), sum.iChecksum, sum.sha256,
+                         path};
         if (FormatManifest({file}).size() > kMaxManifestLine)
             return Fail(path, "the name makes the manifest line longer than the updater reads");
         m_manifest.files.push_back(std::move(file));

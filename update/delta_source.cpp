@@ -1,0 +1,68 @@
+#include "update/delta_source.h"
+
+#include "files/file_access.h"
+#include "update/sha256_stream.h"
+#include "win32/crt.h"
+
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr std::size_t kReadPiece = 256 * 1024;
+
+// The SHA-256 of the file name as it is now; empty when it cannot be read whole.
+std::optional<Sha256Digest> LocalFileDigest(const std::string& name) {
+    const int fd = _open(name.c_str(), _O_RDONLY | _O_BINARY);
+    if (fd < 0) return std::nullopt;
+    const long length = _filelength(fd);
+    _close(fd);
+    if (length < 0) return std::nullopt;
+    const std::unique_ptr<char[]> piece(new (std::nothrow) char[kReadPiece]);
+    if (!piece) return std::nullopt;
+    Sha256Stream digest;
+    if (!ReadFileInPieces(name.c_str(), length, piece.get(), kReadPiece,
+                          [&](const char* data, std::size_t size) { digest.Add(data, size); }))
+        return std::nullopt;
+    return digest.Digest();
+}
+
+} // namespace
+
+void DeltaSource::Load(TransferRequest& request) {
+    m_bLoaded = true;
+    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kMaxDeltaIndexBytes + 1]);
+    if (!buffer) return;
+    request.strObject = AppendUrlPart(m_serverPath, kDeltaIndexName);
+    int length = 0;
+    int status = 0;
+    if (!request.Transfer(kTransferAgent, buffer.get(), static_cast<int>(kMaxDeltaIndexBytes + 1),
+                          static_cast<int>(kMaxDeltaIndexBytes), length, status) ||
+        status != kHttpOk)
+        return;
+    const std::string_view text(buffer.get(), static_cast<std::size_t>(length));
+    if (m_expectedDigest && Sha256(text.data(), text.size()) != m_expectedDigest) return;
+    m_index = ParseDeltaIndex(text);
+}
+
+std::optional<DeltaOffer> DeltaSource::Offer(TransferRequest& request, const ManifestEntry& entry) {
+    if (entry.iSize < kLeastDeltaEntry) return std::nullopt;
+    if (!m_bLoaded) Load(request);
+    if (!m_index) return std::nullopt;
+    const auto found = m_index->files.find(entry.strName);
+    // An index that disagrees with the manifest on the size describes another file.
+    if (found == m_index->files.end() || found->second.uSize != static_cast<unsigned>(entry.iSize))
+        return std::nullopt;
+    const DeltaFile& file = found->second;
+    if (!file.patches.empty())
+        if (const auto local = LocalFileDigest(entry.strName)) {
+            const auto patch = file.patches.find(*local);
+            if (patch != file.patches.end()) return DeltaOffer{&file, patch->second, true};
+        }
+    if (file.copy) return DeltaOffer{&file, *file.copy, false};
+    return std::nullopt;
+}
+
+std::string DeltaSource::ObjectPath(const DeltaObject& object) const {
+    return AppendUrlPart(m_serverPath, DeltaObjectPath(object.digest));
+}
