@@ -1,6 +1,7 @@
 #include "app/updater_app.h"
 
 #include "app/command_switches.h"
+#include "app/exit_status.h"
 #include "app/first_run.h"
 #include "app/folder_write_check.h"
 #include "app/language_choice.h"
@@ -31,7 +32,6 @@ constexpr const char* kInstalledName = "tovoliteguardupdater.exe";
 constexpr int kErrorCaptionText = 7;
 constexpr int kAnotherRunText = 41;
 constexpr int kCopyNotWrittenText = 42;
-constexpr int kExitError = 1;
 
 // A whole file as ReadWholeFile hands it out: its bytes and a zero byte behind them.
 struct WholeFile {
@@ -70,6 +70,13 @@ void SayAnotherRunIsGoing(const std::string& modulePath) {
 
 // A copy that could not be written is shown as the program shows its other errors: a box in
 // a window, a line on standard error on a terminal and unattended.
+// The working copy's status: what its run came to.
+int RunExitStatus() {
+    if (g_UpdateProgress.bServerPaused) return kExitServerPause;
+    if (g_UpdateProgress.bUnverified) return kExitUnverified;
+    return g_UpdateProgress.bErrorShown ? kExitError : kExitSuccess;
+}
+
 void ReportCopyNotWritten(const std::string& path) {
     CString text;
     text.Format(GetText(kCopyNotWrittenText), path.c_str());
@@ -203,5 +210,5 @@ void CTovoLiteGuardUpdaterApp::RunUpdateHere(const std::string& modulePath) {
         _chdir(modulePath.substr(0, lastSeparator).c_str());
     CTovoLiteGuardUpdaterDlg dialog;
     dialog.DoModal();
-    m_nExitCode = g_UpdateProgress.bUnverified ? 3 : g_UpdateProgress.bErrorShown ? 1 : 0;
+    m_nExitCode = RunExitStatus();
 }

@@ -128,6 +128,9 @@ void CTovoLiteGuardUpdaterDlg::OnTimer(UINT_PTR) {
 // The worker deletes its thread object when the run returns. When it cannot be made, the
 // window keeps its first texts and only Stop ends it.
 void CTovoLiteGuardUpdaterDlg::StartWorker() {
+    // A run someone started by hand, in a window or on a terminal, asks the server even while
+    // a pause the server asked for lasts; one at login or from a timer does not.
+    g_UpdateProgress.bAttended = !g_bStartup && GetSystemMetrics(TLG_SM_INTERACTIVE) != 0;
     CWinThread* worker =
         AfxBeginThread(RunUpdate, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     if (!worker) return;

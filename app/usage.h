@@ -3,9 +3,7 @@
 #pragma once
 
 #include "app/command_switches.h"
-
-// Exit statuses a script sees for these answers.
-constexpr int kExitCommandLineError = 2;
+#include "app/exit_status.h"
 
 // The usage (after the version line for "--version") on standard output, status 0; for a
 // refused option the option and the usage on standard error, status 2. Nothing else happens.

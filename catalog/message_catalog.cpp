@@ -61,9 +61,9 @@ const MessageCatalogRow MessageCatalog[] = {
       "ba za %1 s",
       "The update server is busy; trying again in %1 s", "", ""}},
     {81,
-     {"Serwer aktualizacji prosi o przerw\xEA do %1 (UTC): aktualizacja nie zosta\xB3"
+     {"Serwer aktualizacji prosi o przerw\xEA do %1: aktualizacja nie zosta\xB3"
       "a uruchomiona.",
-      "The update server asked for a pause until %1 (UTC): no update was tried.", "", ""}},
+      "The update server asked for a pause until %1: no update was tried.", "", ""}},
     {82, {"Nie mo\xBFna odnale\x9F\xE6 serwera %1.", "The server %1 cannot be found.", "", ""}},
     {83,
      {"Nie mo\xBFna po\xB3\xB9"
@@ -107,6 +107,9 @@ const MessageCatalogRow MessageCatalog[] = {
       "d",
       "error", "", ""}},
     {102, {"przerwano", "stopped", "", ""}},
+    {103,
+     {"Plik %1 na serwerze jest wi\xEAkszy ni\xBF %2 B.",
+      "The server's file %1 is larger than %2 bytes.", "", ""}},
     {-1, {nullptr, nullptr, nullptr, nullptr}},
 };
 

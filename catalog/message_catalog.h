@@ -39,6 +39,7 @@ enum : int {
     kTextCauseCannotWrite = 91,
     kTextCauseConnectionFailed = 92,
     kTextCauseThroughProxy = 93,
+    kTextCauseOversizeBody = 103,
     // The record of a run (update/run_record.h).
     kTextFetchedLine = 94,
     kTextFetchedWhole = 95,

@@ -28,6 +28,7 @@ bool DeltaDownload::Begin(std::int64_t from, const TransferReply&) {
     if (!CreateDecompressStreamA(base, static_cast<DWORD>(m_entry.iSize), &m_stream)) return false;
     if (!m_file.Start(m_entry.strName, _S_IREAD | _S_IWRITE)) {
         m_bWriteFailed = true;
+        m_dwWriteError = GetLastError();
         return false;
     }
     return true;
@@ -37,6 +38,7 @@ BOOL DeltaDownload::TakeResult(LPVOID context, LPCVOID data, DWORD size) {
     auto* self = static_cast<DeltaDownload*>(context);
     if (!self->m_file.Write(data, size)) {
         self->m_bWriteFailed = true;
+        self->m_dwWriteError = GetLastError();
         return FALSE;
     }
     self->m_checksum.Add(data, size);

@@ -37,6 +37,8 @@ public:
     bool Verified();
     // Whether the pending file could not be made or written.
     bool WriteFailed() const { return m_bWriteFailed; }
+    // The file layer's error code of the write that failed.
+    DWORD WriteError() const { return m_dwWriteError; }
     // Keeps the verified file among staged, to be switched into place with the rest of the
     // set; false when it cannot be closed.
     bool Stage(StagedFiles& staged);
@@ -55,4 +57,5 @@ private:
     Sha256Stream m_digest;
     std::int64_t m_written = 0;
     bool m_bWriteFailed = false;
+    DWORD m_dwWriteError = 0;
 };

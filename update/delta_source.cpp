@@ -35,10 +35,10 @@ void DeltaSource::Load(TransferRequest& request) {
     if (!buffer) return;
     request.strObject = AppendUrlPart(m_serverPath, kDeltaIndexName);
     int length = 0;
-    int status = 0;
+    TransferReply reply;
     if (!request.Transfer(kTransferAgent, buffer.get(), static_cast<int>(kMaxDeltaIndexBytes + 1),
-                          static_cast<int>(kMaxDeltaIndexBytes), length, status) ||
-        status != kHttpOk)
+                          static_cast<int>(kMaxDeltaIndexBytes), length, reply) ||
+        reply.iStatus != kHttpOk)
         return;
     const std::string_view text(buffer.get(), static_cast<std::size_t>(length));
     if (m_expectedDigest && Sha256(text.data(), text.size()) != m_expectedDigest) return;

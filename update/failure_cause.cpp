@@ -7,6 +7,7 @@
 
 namespace {
 
+constexpr int kHttpUnauthorized = 401;
 constexpr int kHttpProxyAuthenticationRequired = 407;
 
 int CauseOfError(DWORD error) {
@@ -31,7 +32,10 @@ int CauseOfError(DWORD error) {
 } // namespace
 
 std::string DescribeRequestFailure(const RequestPlace& place, DWORD error, int status) {
-    if (status == kHttpProxyAuthenticationRequired && !place.strProxy.empty())
+    // The updater gives credentials to the proxy alone, so through a proxy a refusal of them
+    // is the proxy's, whichever of the two statuses it answers with (tinyproxy sends 401).
+    if ((status == kHttpProxyAuthenticationRequired || status == kHttpUnauthorized) &&
+        !place.strProxy.empty())
         return GetTextWith(kTextCauseProxyRefusedLogin, {place.strProxy});
     if (status != 0)
         return GetTextWith(kTextCauseHttpStatus,
@@ -45,6 +49,10 @@ std::string DescribeRequestFailure(const RequestPlace& place, DWORD error, int s
 
 std::string DescribeMismatch(std::string_view name) {
     return GetTextWith(kTextCauseFileMismatch, {name});
+}
+
+std::string DescribeOversizeBody(std::string_view name, long long most) {
+    return GetTextWith(kTextCauseOversizeBody, {name, std::to_string(most)});
 }
 
 std::string DescribeWriteFailure(std::string_view name, DWORD error) {

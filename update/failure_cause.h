@@ -23,5 +23,8 @@ std::string DescribeRequestFailure(const RequestPlace& place, DWORD error, int s
 // A body that arrived whole but is not the file its manifest line describes.
 std::string DescribeMismatch(std::string_view name);
 
+// A body that went on past the most an update takes of it.
+std::string DescribeOversizeBody(std::string_view name, long long most);
+
 // A verified file that could not be written; error is the file layer's error code.
 std::string DescribeWriteFailure(std::string_view name, DWORD error);

@@ -90,6 +90,7 @@ bool FileDownload::Begin(std::int64_t from, const TransferReply& reply) {
     m_check.Restart();
     if (from != 0 || !m_file.Start(m_entry.strName, _S_IREAD | _S_IWRITE)) {
         m_bWriteFailed = from == 0;
+        m_dwWriteError = GetLastError();
         m_staged.Remove(m_entry.strName);
         return false;
     }
@@ -106,6 +107,7 @@ bool FileDownload::Begin(std::int64_t from, const TransferReply& reply) {
 bool FileDownload::Take(const char* data, std::size_t length) {
     if (!m_file.Write(data, length)) {
         m_bWriteFailed = true;
+        m_dwWriteError = GetLastError();
         return false;
     }
     m_checksum.Add(data, length);

@@ -54,6 +54,8 @@ public:
     bool Verified() const;
     // Whether a pending file could not be made or written (a full disk, a folder blocked).
     bool WriteFailed() const { return m_bWriteFailed; }
+    // The file layer's error code of the write that failed.
+    DWORD WriteError() const { return m_dwWriteError; }
     // Keeps the verified file among the staged files, to be switched into place with the rest
     // of the set; false when it cannot be closed.
     bool Stage();
@@ -69,4 +71,5 @@ private:
     std::int64_t m_received = 0;
     std::string m_strValidator; // of the object whose bytes arrived; empty: none kept
     bool m_bWriteFailed = false;
+    DWORD m_dwWriteError = 0;
 };

@@ -6,7 +6,8 @@
 #include "update/shared_text.h"
 
 // Every field has one writing side. The worker writes the two texts, the manifest numbers,
-// bErrorShown, bUnverified and bFinished; the window writes bStarted and bClosing. Numbers and
+// bErrorShown, bUnverified, bServerPaused and bFinished; the window writes bStarted, bClosing
+// and bAttended. Numbers and
 // flags are atomic words; readers take a copy of a text before they work with it.
 struct UpdateProgress {
     SharedText strStatus;   // the current action, shown unchanged
@@ -22,8 +23,15 @@ struct UpdateProgress {
     // verify as current (no manifest, a refused or expired signature); the program's exit
     // status then says so apart from other errors. Set before bFinished.
     std::atomic<int> bUnverified{0};
+    // 1 when the run ended at once, without a request, because a server asked for a pause
+    // that is not over and nobody started this run by hand. Set before bFinished.
+    std::atomic<int> bServerPaused{0};
     std::atomic<int> bStarted{0};
     std::atomic<int> bClosing{0};
+    // 1 when someone started this run by hand, in a window or on a terminal (not at login, not
+    // from a timer): it asks the server even during a pause the server asked for. Set before
+    // the worker starts.
+    std::atomic<int> bAttended{0};
 };
 
 // The process-wide record; it lives for the whole process and is never reset.

@@ -94,11 +94,11 @@ bool ReleaseTrust::Establish(TransferRequest& request, std::string_view serverPa
     if (!buffer) return false;
     request.strObject = AppendUrlPart(serverPath, kSignatureFileName);
     int length = 0;
-    int status = 0;
+    TransferReply reply;
     // An answer other than success (an error page, a proxy's refusal) is no signature file.
     if (!request.Transfer(kTransferAgent, buffer.get(), kSignatureBufferSize, kSignatureBufferSize,
-                          length, status) ||
-        status != kHttpOk)
+                          length, reply) ||
+        reply.iStatus != kHttpOk)
         return false;
     std::optional<SignedRelease> release = ReadSignatureFile(
         std::string_view(buffer.get(), static_cast<std::size_t>(length)), ReleaseVerifyingKeys());

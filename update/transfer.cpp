@@ -83,6 +83,22 @@ std::int64_t RangeStartOf(const std::string& contentRange) {
     return error == std::errc() && stop != end && *stop == '-' ? first : -1;
 }
 
+// What the server answered besides the body: the status, the validator, and the pause a busy
+// server asks for.
+void NoteAnswer(HINTERNET request, TransferReply& reply) {
+    reply.iStatus = StatusOf(request);
+    reply.strValidator = HeaderOf(request, HTTP_QUERY_ETAG);
+    if (reply.strValidator.empty()) reply.strValidator = HeaderOf(request, HTTP_QUERY_LAST_MODIFIED);
+    if (reply.iStatus == kHttpTooManyRequests || reply.iStatus == kHttpServiceUnavailable)
+        reply.strRetryAfter = HeaderOf(request, HTTP_QUERY_CUSTOM, "Retry-After");
+}
+
+// A failed transfer: the reason of the call that failed is kept, unless the user stopped it.
+int Failed(const TransferRequest& r, TransferReply& reply) {
+    reply.dwError = r.StopAsked() ? 0 : GetLastError();
+    return 0;
+}
+
 // Opens the handles and sends the request, with extraHeaders (lines ending in a line feed)
 // after the two fixed ones; false when any step fails.
 bool SendRequest(const TransferRequest& r, const char* agent, const std::string& extraHeaders,
@@ -128,19 +144,19 @@ bool SendRequest(const TransferRequest& r, const char* agent, const std::string&
 
 int TransferRequest::Transfer(const char* agent, char* buffer, int capacity, int displayTotal,
                               int& receivedSize) const {
-    int status = 0;
-    return Transfer(agent, buffer, capacity, displayTotal, receivedSize, status);
+    TransferReply reply;
+    return Transfer(agent, buffer, capacity, displayTotal, receivedSize, reply);
 }
 
 int TransferRequest::Transfer(const char* agent, char* buffer, int capacity, int displayTotal,
-                              int& receivedSize, int& status) const {
+                              int& receivedSize, TransferReply& reply) const {
     receivedSize = 0;
-    status = 0;
+    reply = TransferReply();
     if (!buffer || capacity < 1) return 0;
 
     OpenHandles h;
-    if (!SendRequest(*this, agent, std::string(), h)) return 0;
-    status = StatusOf(h.request);
+    if (!SendRequest(*this, agent, std::string(), h)) return Failed(*this, reply);
+    NoteAnswer(h.request, reply);
 
     // A piece may only be read while 100 bytes fit before the zero byte; a body that reaches
     // that point is read once more to see whether it ends there, into a scratch piece, so that
@@ -158,7 +174,8 @@ int TransferRequest::Transfer(const char* agent, char* buffer, int capacity, int
             __builtin_prefetch(buffer + received + kPrefetchAhead + kCacheLine, 1);
         }
         DWORD read = 0;
-        if (StopAsked() || !InternetReadFile(h.request, target, piece, &read)) return 0;
+        if (StopAsked() || !InternetReadFile(h.request, target, piece, &read))
+            return Failed(*this, reply);
         if (read == 0) break;
         if (room <= 0) return 0; // the body goes on past the capacity
         received += static_cast<int>(read);
@@ -177,11 +194,8 @@ int TransferRequest::Stream(const char* agent, const BodyRange& range, BodySink&
         if (!range.strValidator.empty()) extraHeaders += "\nIf-Range: " + range.strValidator;
     }
     OpenHandles h;
-    if (!SendRequest(*this, agent, extraHeaders, h)) return 0;
-    reply.iStatus = StatusOf(h.request);
-    reply.strValidator = HeaderOf(h.request, HTTP_QUERY_ETAG);
-    if (reply.strValidator.empty())
-        reply.strValidator = HeaderOf(h.request, HTTP_QUERY_LAST_MODIFIED);
+    if (!SendRequest(*this, agent, extraHeaders, h)) return Failed(*this, reply);
+    NoteAnswer(h.request, reply);
 
     // Only the rest asked for, or the whole object, is the object's body.
     std::int64_t from = 0;
@@ -207,6 +221,7 @@ int TransferRequest::Stream(const char* agent, const BodyRange& range, BodySink&
         DWORD read = 0;
         if (StopAsked()) return 0; // what arrived stays unflushed: nothing more is written
         if (!InternetReadFile(h.request, staged.data() + filled, kReadPiece, &read)) {
+            Failed(*this, reply);
             // What arrived before the connection failed is the object's all the same: a later
             // try goes on behind it.
             if (filled > 0) sink.Take(staged.data(), filled);

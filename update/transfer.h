@@ -9,6 +9,7 @@
 #include <string>
 
 #include "update/shared_text.h"
+#include "win32/base.h"
 
 // The user agent of every request the updater makes.
 constexpr const char* kTransferAgent = "TovoHTTP 1.0";
@@ -18,12 +19,19 @@ constexpr int kLargestBody = 30720000;
 
 constexpr int kHttpOk = 200;
 constexpr int kHttpPartialContent = 206;
+constexpr int kHttpTooManyRequests = 429;
+constexpr int kHttpServiceUnavailable = 503;
 
 // What the server answered besides the body.
 struct TransferReply {
     int iStatus = 0;          // the final response's HTTP status; 0 when none came
     std::string strValidator; // its ETag, else its Last-Modified; empty when neither
     bool bObject = false;     // its body was the object, or exactly the rest asked for
+    // The pause a busy server (429, 503) asked for, as it sent it; empty when none.
+    std::string strRetryAfter;
+    // Why no whole answer came: the failing call's error code (GetLastError); 0 when the
+    // transfer did not fail on the way (an answer came, or the user stopped the run).
+    DWORD dwError = 0;
 };
 
 // Where the bytes of a streamed body go. Begin comes once, when the response's body starts:
@@ -71,13 +79,13 @@ struct TransferRequest {
 
     // Fetches strObject from strServer into buffer: the body from the first byte on and a zero
     // byte behind it. 1 when the whole body arrived and fits (capacity - 1 bytes at most), with
-    // receivedSize its length, whatever the HTTP status (status receives it); 0 when the
-    // request cannot be made or sent, a read fails (connection lost, body stalled) or the body
-    // does not fit. On 0, receivedSize is 0 and nothing was stored past the buffer's capacity.
-    // displayTotal only goes into the progress text. The calling thread's window messages are
-    // dispatched before every read.
+    // receivedSize its length, whatever the HTTP status (reply says what the server answered);
+    // 0 when the request cannot be made or sent, a read fails (connection lost, body stalled)
+    // or the body does not fit. On 0, receivedSize is 0 and nothing was stored past the
+    // buffer's capacity. displayTotal only goes into the progress text. The calling thread's
+    // window messages are dispatched before every read.
     int Transfer(const char* agent, char* buffer, int capacity, int displayTotal, int& receivedSize,
-                 int& status) const;
+                 TransferReply& reply) const;
     // The same without the status, for a caller that judges the body alone.
     int Transfer(const char* agent, char* buffer, int capacity, int displayTotal,
                  int& receivedSize) const;

@@ -1,12 +1,14 @@
 #include "update/update_run.h"
 
 #include "catalog/message_catalog.h"
+#include "catalog/text_inserts.h"
 #include "files/file_access.h"
 #include "settings/settings.h"
 #include "update/checksum.h"
 #include "update/delta_download.h"
 #include "update/delta_source.h"
 #include "update/entry_check.h"
+#include "update/failure_cause.h"
 #include "update/file_download.h"
 #include "update/locator.h"
 #include "update/manifest.h"
@@ -15,16 +17,24 @@
 #include "update/progress.h"
 #include "update/proxy_copy.h"
 #include "update/release_trust.h"
+#include "update/run_log.h"
+#include "update/run_record.h"
 #include "update/runtime_check.h"
+#include "update/server_pause.h"
 #include "update/set_switch.h"
 #include "update/staged_files.h"
 #include "update/stale_temp_files.h"
 #include "update/transfer.h"
+#include "update/try_pacing.h"
+#include "update/utc_time.h"
+#include "win32/console.h"
+#include "win32/crt.h"
 #include "win32/message_box.h"
 #include "win32/synch.h"
 #include "win32/winsock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -40,11 +50,8 @@ constexpr const char* kManifestName = "tlgrep.ini";
 constexpr int kTries = 8;
 constexpr int kDisplayMargin = 8192;
 
-constexpr int kTextDownloadingUpdate = 5;
-constexpr int kTextUpdateError = 6;
-constexpr int kTextErrorCaption = 7;
-constexpr int kTextDownloading = 8;
-constexpr int kTextConnectionError = 9;
+// Pauses between tries are waited out in slices this long, so that a stop ends them at once.
+constexpr std::chrono::milliseconds kWaitSlice{100};
 
 // The manifest's buffer. It is not value-initialised: pages that the manifest never reaches
 // are never touched, so they cost no memory.
@@ -67,6 +74,51 @@ void ShowRunError(int text, const std::string& notice = "") {
     MessageBoxA(nullptr, shown.c_str(), GetText(kTextErrorCaption), MB_OK);
 }
 
+// A number in [0, 1) for the jitter of the pauses between tries.
+double Jitter() {
+    unsigned int value = 0;
+    rand_s(&value);
+    return value / 4294967296.0;
+}
+
+// A line of the run's record: kept in the user's log, and shown on standard output when that
+// is a pipe or a file (a run nobody watches: a timer's, a script's). On a terminal the status
+// block shows the run.
+void RecordLine(const std::string& line) {
+    AppendRunLog(std::chrono::system_clock::now(), line);
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (GetFileType(output) == FILE_TYPE_CHAR) return;
+    const std::string text = line + "\n";
+    DWORD written = 0;
+    WriteConsoleA(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+// The pause a busy server asked for in its answer, if it named one.
+std::optional<std::chrono::seconds> AskedPause(const TransferReply& reply) {
+    if (reply.strRetryAfter.empty()) return std::nullopt;
+    return ParseRetryAfter(reply.strRetryAfter, std::chrono::system_clock::now());
+}
+
+// Waits out a pause between tries; while a server's asked-for pause runs, the status line
+// says so, counting down. False when the user stopped the run meanwhile.
+bool WaitOut(std::chrono::milliseconds pause, bool asked) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + pause;
+    long long shown = -1;
+    while (!StopAsked()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        if (left.count() <= 0) return true;
+        const long long seconds = (left.count() + 999) / 1000;
+        if (asked && seconds != shown) {
+            g_UpdateProgress.strStatus.Set(
+                GetTextWith(kTextServerBusyRetrying, {std::to_string(seconds)}));
+            shown = seconds;
+        }
+        Sleep(static_cast<DWORD>(std::min(left, kWaitSlice).count()));
+    }
+    return false;
+}
+
 // A program's body shorter than 1,000 bytes is an error page, not the file.
 bool IsShortProgram(const std::string& object, std::int64_t received) {
     return IsProgramObject(object) && received < kLeastProgramSize;
@@ -74,8 +126,10 @@ bool IsShortProgram(const std::string& object, std::int64_t received) {
 
 class UpdateRun {
 public:
-    UpdateRun(const ServerUrl& server, const Settings& settings, StagedFiles& staged)
-        : m_server(server), m_staged(staged), m_sweptFolders{""} {
+    UpdateRun(const ServerUrl& server, const Settings& settings, StagedFiles& staged,
+              RunRecord& record)
+        : m_server(server), m_staged(staged), m_record(record),
+          m_pacer(GetTryPacingSettings(), Jitter), m_sweptFolders{""} {
         CopyProxySettings(settings, m_request);
         m_request.strServer = server.strHost;
         m_request.bSecure = server.bSecure;
@@ -95,36 +149,33 @@ public:
         if (StopAsked()) return;
         const bool whole = worked && !m_bWriteFailed;
         const SwitchOutcome outcome = whole ? SwitchSet(m_ready) : SwitchOutcome::not_started;
-        if (whole && outcome != SwitchOutcome::switched) m_bWriteFailed = true;
+        if (whole && outcome != SwitchOutcome::switched) {
+            m_bWriteFailed = true;
+            m_cause.clear();
+        }
         // After a switch every entry has been seen: whatever else was kept is of no use.
         if (outcome == SwitchOutcome::not_started)
             m_staged.Rewrite();
         else
             m_staged.Clear();
-        if (m_bWriteFailed) ShowRunError(kTextUpdateError);
+        if (m_bWriteFailed) ShowRunError(kTextUpdateError, m_cause);
     }
 
 private:
     // False when the manifest could not be had or an entry failed for good.
     bool WorkThroughManifest() {
         std::unique_ptr<char[]> manifest = TakeManifestBuffer();
-        g_UpdateProgress.strStatus.Set(GetText(kTextDownloadingUpdate));
-        m_request.strObject = AppendUrlPart(m_server.strPath, kManifestName);
         int length = 0;
-        int status = 0;
-        // Only a successful answer is the manifest: an error page (a folder that is not there,
-        // a server in trouble, a proxy that refuses) is not.
-        if (!manifest ||
-            !m_request.Transfer(kTransferAgent, manifest.get(), kLargestBody, kLargestBody, length,
-                                status) ||
-            status != kHttpOk ||
+        if (!manifest || !FetchManifest(manifest.get(), length) ||
             !m_trust.Establish(
                 m_request, m_server.strPath,
                 std::string_view(manifest.get(), static_cast<std::size_t>(length)))) {
             // With keys pinned, the user learns since when the installation is unverified.
             const std::string notice = UnverifiedReleaseNotice();
             if (!notice.empty()) g_UpdateProgress.bUnverified = 1;
-            ShowRunError(kTextUpdateError, notice);
+            std::string shown = m_cause;
+            if (!notice.empty()) shown += (shown.empty() ? "" : "\n") + notice;
+            ShowRunError(kTextUpdateError, shown);
             return false;
         }
         // A signed release whose signature does not cover a delta index is fetched as plain
@@ -143,12 +194,82 @@ private:
         return true;
     }
 
+    // Only a successful answer is the manifest: an error page (a folder that is not there, a
+    // server in trouble, a proxy that refuses) is not. A busy server's asked-for pause is
+    // waited out when it fits the run's bound; any other failure ends the run at once.
+    bool FetchManifest(char* buffer, int& length) {
+        m_request.strObject = AppendUrlPart(m_server.strPath, kManifestName);
+        for (int attempt = 1;; ++attempt) {
+            g_UpdateProgress.strStatus.Set(GetText(kTextDownloadingUpdate));
+            TransferReply reply;
+            const int ok = m_request.Transfer(kTransferAgent, buffer, kLargestBody, kLargestBody,
+                                              length, reply);
+            if (ok && reply.iStatus == kHttpOk) return true;
+            if (ok || reply.dwError != 0)
+                m_cause = DescribeRequestFailure(Place(), reply.dwError, ok ? reply.iStatus : 0);
+            else if (!StopAsked())
+                m_cause = DescribeOversizeBody(kManifestName, kLargestBody - 1);
+            const auto asked = AskedPause(reply);
+            if (!asked || StopAsked()) return false;
+            const auto pause = m_pacer.PauseAfter(attempt, TryFailure::server_busy, asked);
+            KeepPauseBeyondTheRun();
+            if (!pause || !WaitOut(*pause, true)) return false;
+        }
+    }
+
+    // Where the request of the moment goes, for the cause of its failure.
+    RequestPlace Place() const {
+        const bool proxied = m_request.bUseProxy != 0 && !m_request.strProxyAddress.empty();
+        return {m_request.strServer, m_request.strObject,
+                proxied ? m_request.strProxyAddress + ":" + std::to_string(m_request.iProxyPort)
+                        : std::string()};
+    }
+
+    // A server's asked-for pause that no run may wait out is kept, so that unattended runs
+    // leave the server alone until it is over.
+    void KeepPauseBeyondTheRun() {
+        if (const auto pause = m_pacer.ServerPause())
+            KeepServerPause(std::chrono::system_clock::now(), *pause);
+    }
+
+    // What went wrong with a try, for its pacing and its cause: no answer, an answer other
+    // than the object, or an object that is not the file.
+    void NoteFailure(const ManifestEntry& entry, const TransferReply& reply) {
+        m_asked = AskedPause(reply);
+        if (reply.iStatus != 0 && !reply.bObject) {
+            m_failure = FailureOfStatus(reply.iStatus);
+            m_cause = DescribeRequestFailure(Place(), 0, reply.iStatus);
+        } else if (reply.dwError != 0) {
+            m_failure = TryFailure::transport;
+            m_cause = DescribeRequestFailure(Place(), reply.dwError, 0);
+        } else {
+            m_failure = TryFailure::bad_answer;
+            m_cause = DescribeMismatch(entry.strName);
+        }
+    }
+
+    // Waits before the next try as the failure asks; false when the run must not wait that
+    // long (its bound is reached, or the server asked for more than the run has left) or the
+    // user stopped it.
+    bool PauseBeforeNextTry(int attempt) {
+        const auto pause = m_pacer.PauseAfter(attempt, m_failure, m_asked);
+        KeepPauseBeyondTheRun();
+        return pause && WaitOut(*pause, m_asked.has_value() && *m_asked > std::chrono::seconds(0));
+    }
+
+    // A write that failed keeps its cause for the report at the end of the run.
+    void NoteWriteFailure(const ManifestEntry& entry, DWORD error) {
+        if (!m_bWriteFailed) m_cause = DescribeWriteFailure(entry.strName, error);
+        m_bWriteFailed = true;
+    }
+
     // False when the entry failed for good and the rest of the manifest must be skipped.
     bool HandleEntry(const ManifestEntry& entry) {
         // A name that would leave the installation folder, or that the release's signed list
         // does not hold, is never fetched nor written.
         if (!IsSafeManifestName(entry.strName.c_str()) || !m_trust.Names(entry.strName))
             return true;
+        m_record.Checked();
         if (IsEntryCurrent(entry)) {
             m_staged.Remove(entry.strName);
             return true;
@@ -165,13 +286,20 @@ private:
             m_deltas && download.Received() == 0 ? m_deltas->Offer(m_request, entry) : std::nullopt;
         if (offer) {
             if (TryDelta(entry, *offer)) return true;
+            if (!PauseBeforeNextTry(attempt)) return FailedForGood();
             ++attempt;
         }
-        for (; attempt <= kTries; ++attempt) {
+        for (;; ++attempt) {
             if (StopAsked()) return false;
             if (TryDownload(entry, download)) return true;
+            if (attempt == kTries || !PauseBeforeNextTry(attempt)) return FailedForGood();
         }
-        ShowRunError(kTextConnectionError);
+    }
+
+    // An entry that failed every try it was given ends the run with the connection error and
+    // the last try's cause.
+    bool FailedForGood() {
+        ShowRunError(kTextConnectionError, m_cause);
         return false;
     }
 
@@ -194,15 +322,19 @@ private:
                                         static_cast<int>(offer.object.uSize), reply);
         Sleep(1);
         if (download.WriteFailed()) {
-            m_bWriteFailed = true;
+            NoteWriteFailure(entry, download.WriteError());
             return true;
         }
-        if (!ok || !download.Verified()) return false;
+        if (!ok || !download.Verified()) {
+            NoteFailure(entry, ok ? TransferReply{} : reply);
+            return false;
+        }
         if (!download.Stage(m_staged)) {
-            m_bWriteFailed = true;
+            NoteWriteFailure(entry, GetLastError());
             return true;
         }
-        return Ready(entry);
+        return Ready(entry, static_cast<std::int64_t>(offer.object.uSize),
+                     offer.bPatch ? FetchKind::delta : FetchKind::compressed);
     }
 
     // The body streams into a pending file beside the entry's file; a try after a cut
@@ -220,23 +352,30 @@ private:
         // A file that cannot be written is not retried: the file stays as it was, whole, and
         // the next run finds it different again. The run goes on with the next entries.
         if (download.WriteFailed()) {
-            m_bWriteFailed = true;
+            NoteWriteFailure(entry, download.WriteError());
             return true;
         }
-        if (!ok) return false;
+        if (!ok) {
+            NoteFailure(entry, reply);
+            return false;
+        }
         if (IsShortProgram(m_request.strObject, download.Received()) || !download.Verified()) {
             download.StartOver();
+            NoteFailure(entry, TransferReply{});
             return false;
         }
         if (!download.Stage()) {
-            m_bWriteFailed = true;
+            NoteWriteFailure(entry, GetLastError());
             return true;
         }
-        return Ready(entry);
+        return Ready(entry, download.Received(), FetchKind::whole);
     }
 
-    // The entry's verified file waits among the staged files for the switch.
-    bool Ready(const ManifestEntry& entry) {
+    // The entry's verified file waits among the staged files for the switch; one fetched in
+    // this run (bytes of it over the wire, and how) is a line of the run's record.
+    bool Ready(const ManifestEntry& entry, std::int64_t fetched = 0,
+               FetchKind kind = FetchKind::whole) {
+        if (fetched > 0) RecordLine(m_record.Fetched(entry.strName, fetched, m_server.strHost, kind));
         const StagedFile* staged = m_staged.Find(entry.strName);
         std::erase_if(m_ready,
                       [&](const StagedFile& file) { return file.strTarget == entry.strName; });
@@ -249,6 +388,13 @@ private:
     ReleaseTrust m_trust;
     std::optional<DeltaSource> m_deltas; // once the manifest is in, where deltas may be used
     StagedFiles& m_staged;
+    RunRecord& m_record;
+    TryPacer m_pacer;
+    // The last failure: its kind and the pause the server asked for, for the next try's
+    // pacing; its cause, said beside the run's error.
+    TryFailure m_failure = TryFailure::bad_answer;
+    std::optional<std::chrono::seconds> m_asked;
+    std::string m_cause;
     std::vector<StagedFile> m_ready; // verified this run, in manifest order
     std::set<std::string> m_sweptFolders;
     bool m_bWriteFailed = false;
@@ -256,6 +402,26 @@ private:
 
 // Everything the run holds lives in here, so that all of it, the configuration file's
 // record included, is released before bFinished is set.
+// A run nobody started by hand (at login, from a timer) leaves a server alone that asked for a
+// pause no earlier run could wait out: it ends at once, without a request, and says so. True
+// when this run is such a one.
+bool HoldsForAServersPause() {
+    if (g_UpdateProgress.bAttended.load() != 0) return false;
+    const auto until = KeptServerPause(std::chrono::system_clock::now());
+    if (!until) return false;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(until->time_since_epoch());
+    RecordLine(GetTextWith(kTextServerPauseKept, {FormatUtcTime(seconds.count())}));
+    g_UpdateProgress.bServerPaused = 1;
+    return true;
+}
+
+// How the run ended, for its summary line.
+RunResult ResultOf(const RunRecord& record) {
+    if (StopAsked()) return RunResult::stopped;
+    if (g_UpdateProgress.bErrorShown.load() != 0) return RunResult::failed;
+    return record.FilesFetched() > 0 ? RunResult::updated : RunResult::up_to_date;
+}
+
 void UpdateBody() {
     WSADATA sockets;
     const bool socketsStarted = WSAStartup(MAKEWORD(2, 0), &sockets) == 0;
@@ -268,10 +434,14 @@ void UpdateBody() {
         SweepStaleTempFiles("", staged.Temps());
         Settings settings;
         settings.Load();
-        const auto server = SplitServerUrl(LocateUpdateServer());
-        if (server) {
-            if (!CheckRuntimeLibraries()) InstallRuntimeLibraries();
-            UpdateRun(*server, settings, staged).Run();
+        if (!HoldsForAServersPause()) {
+            RunRecord record(std::chrono::steady_clock::now());
+            const auto server = SplitServerUrl(LocateUpdateServer());
+            if (server) {
+                if (!CheckRuntimeLibraries()) InstallRuntimeLibraries();
+                UpdateRun(*server, settings, staged, record).Run();
+                RecordLine(record.Summary(ResultOf(record), std::chrono::steady_clock::now()));
+            }
         }
     }
     if (socketsStarted) WSACleanup();

@@ -141,7 +141,9 @@ TEST_F(ProgramTest, AStartupRunEndsWithoutTheScanner) {
 TEST_F(ProgramTest, ARunThatShowedAnErrorEndsWithStatus1) {
     Locate(kDeadServer);
     EXPECT_EQ(Run(Place("tlgupd.exe"), {"/nocopy"}), 1);
-    EXPECT_EQ(ReadText(stderr_), "[Error] Error updating TovoLiteGuard (OK)\n");
+    // The error, and what failed on a line of its own.
+    EXPECT_EQ(ReadText(stderr_),
+              "[Error] Error updating TovoLiteGuard\nCannot connect to 127.0.0.61:9. (OK)\n");
     EXPECT_EQ(ScannerArguments(installed_, 5s), "/noupdate");
 }
 

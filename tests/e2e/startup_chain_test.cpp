@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <regex>
 #include <sys/stat.h>
 #include <thread>
 
@@ -42,8 +43,14 @@ TEST_F(UpdaterTest, FromTheInstallationFolderAWorkingCopyUpdatesAndRestartsTheSc
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].folder, m_install);
     EXPECT_EQ(starts[0].arguments, Arguments{"/noupdate"});
-    // A good run says nothing.
-    EXPECT_EQ(Output(), "");
+    // A run nobody watches keeps its record on standard output: a line per file fetched and
+    // one for the whole run.
+    EXPECT_TRUE(std::regex_match(Output(), std::regex("(Fetched [^\n]+ from " +
+                                                      std::string(kVendorWebHost) +
+                                                      ": whole file\n){3}"
+                                                      "Checked 4 files, fetched 3 \\(20011 "
+                                                      "bytes\\) in [0-9]+\\.[0-9] s: updated\n")))
+        << Output();
 }
 
 TEST_F(UpdaterTest, StartupSwitchInCapitalsUpdatesWithoutStartingTheScanner) {
@@ -145,7 +152,9 @@ TEST_F(RunningCopyTest, SecondStartOfTheSameFileSaysSoAndEnds) {
     ASSERT_EQ(second->Ended().size(), 1u);
     EXPECT_EQ(second->Ended()[0].exitStatus, 0);
     EXPECT_EQ(kill(m_copy, 0), 0) << "the first working copy ended before the second start";
-    EXPECT_EQ(Output(), "Another update of " + WindowsPath(m_install) + " is running.\n");
+    EXPECT_NE(Output().find("Another update of " + WindowsPath(m_install) + " is running.\n"),
+              std::string::npos)
+        << Output();
     ExpectFirstRunCompletes();
 }
 

@@ -59,6 +59,8 @@ std::vector<std::string> TestUser::Environment(const std::vector<std::string>& e
         "XDG_RUNTIME_DIR=" + (m_root / "run"),
         "LANG=C.UTF-8",
         "TLG_DISPLAY=headless",
+        // A failed try is tried again at once: a test of the pacing sets its own pause.
+        "TLG_RETRY_PAUSE_MS=0",
     };
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* value = std::getenv(name))

@@ -1,5 +1,7 @@
 #include "tests/support/scripted_http_server.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -62,6 +64,11 @@ std::vector<std::string> ScriptedHttpServer::Requests() {
     return m_requests;
 }
 
+std::vector<std::chrono::steady_clock::time_point> ScriptedHttpServer::RequestTimes() {
+    std::lock_guard lock(m_mutex);
+    return m_requestTimes;
+}
+
 std::size_t ScriptedHttpServer::Connections() {
     std::lock_guard lock(m_mutex);
     return m_connections.size();
@@ -100,6 +107,7 @@ bool ScriptedHttpServer::ReadRequest(int connection) {
     if (!head.empty()) {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(head.substr(0, end));
+        m_requestTimes.push_back(std::chrono::steady_clock::now());
     }
     return end != std::string::npos;
 }

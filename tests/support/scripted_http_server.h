@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -53,6 +54,8 @@ public:
     std::string HostPort() const;
     // Request heads as received (request line and headers, up to the blank line).
     std::vector<std::string> Requests();
+    // When each of them had arrived whole, in the same order.
+    std::vector<std::chrono::steady_clock::time_point> RequestTimes();
     // How many connections were accepted so far.
     std::size_t Connections();
 
@@ -69,6 +72,7 @@ private:
     int m_port = 0;
     std::mutex m_mutex;
     std::vector<std::string> m_requests;
+    std::vector<std::chrono::steady_clock::time_point> m_requestTimes;
     std::vector<std::thread> m_connections;
     std::thread m_acceptor;
 };

@@ -38,6 +38,8 @@ TEST_F(FailureCauseTest, ARequestSaysWhereItWentAndWhy) {
         {direct, 0, 404, "The server updates.example answered 404 for /dl/tlgrep.ini."},
         {proxied, 0, 503, "The server updates.example answered 503 for /dl/tlgrep.ini."},
         {proxied, 0, 407, "The proxy server gate:3128 did not accept the user name or password."},
+        {proxied, 0, 401, "The proxy server gate:3128 did not accept the user name or password."},
+        {direct, 0, 401, "The server updates.example answered 401 for /dl/tlgrep.ini."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DescribeRequestFailure(c.place, c.error, c.status), c.cause) << c.cause;

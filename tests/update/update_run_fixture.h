@@ -10,6 +10,7 @@
 #include "update/locator.h"
 #include "update/progress.h"
 #include "update/runtime_check.h"
+#include "update/try_pacing.h"
 #include "update/update_run.h"
 #include "user/display/message_box_log.h"
 
@@ -51,6 +52,7 @@ protected:
     void SetUp() override {
         ::setenv("XDG_CONFIG_HOME", (scratch_.root() / "config").c_str(), 1);
         ::setenv("XDG_CONFIG_DIRS", (scratch_.root() / "machine").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (scratch_.root() / "state").c_str(), 1);
         g_iLang = 1;
         g_UpdateProgress.iManifestSize = 0;
         g_UpdateProgress.iManifestPos = 0;
@@ -58,18 +60,25 @@ protected:
         g_UpdateProgress.bErrorShown = 0;
         g_UpdateProgress.bUnverified = 0;
         g_UpdateProgress.bClosing = 0;
+        g_UpdateProgress.bAttended = 0;
+        g_UpdateProgress.bServerPaused = 0;
         g_UpdateProgress.strStatus.Set("");
         plat::ui::clear_message_box_calls();
         saved_runtime_ = GetRuntimeInstallerSettings();
+        // A failed try is tried again after a millisecond, as long as the run goes on: tests
+        // of the pacing set their own.
+        SetTryPacingSettings({1, 1, 600000});
         // Most runs find the run-time libraries installed.
         WriteRegistryString(HKEY_CURRENT_USER, "Software\\TovoNet\\TovoLiteGuard", "VCREDIST",
                             "si");
     }
     void TearDown() override {
         SetLocatorSettings(DefaultLocatorSettings());
+        SetTryPacingSettings(DefaultTryPacingSettings());
         SetRuntimeInstallerSettings(saved_runtime_);
         ::unsetenv("XDG_CONFIG_HOME");
         ::unsetenv("XDG_CONFIG_DIRS");
+        ::unsetenv("XDG_STATE_HOME");
     }
 
     // The locator on address answers with url.

@@ -77,10 +77,13 @@ TEST_F(UpdateRunTest, FetchesThroughTheConfiguredProxyWithItsCredentials) {
                       (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/b.dll", "/dl/c.dll"}));
             EXPECT_TRUE(MessageTexts().empty());
         } else {
-            // The proxy's refusal (407) is no manifest: the run says it could not update, and
-            // nothing more is asked for and nothing changes.
-            EXPECT_EQ(MessageTexts(),
-                      std::vector<std::string>{"Error: Error updating TovoLiteGuard"});
+            // The proxy's refusal (407) is no manifest: the run says it could not update and
+            // why, and nothing more is asked for and nothing changes.
+            EXPECT_EQ(MessageTexts(), std::vector<std::string>{
+                                          "Error: Error updating TovoLiteGuard\nThe proxy server " +
+                                          std::string(kProxyAddress) + ":" +
+                                          std::to_string(proxy.Port()) +
+                                          " did not accept the user name or password."});
             EXPECT_EQ(ReadText("b.dll"), "old b");
             EXPECT_FALSE(fs::exists("c.dll"));
             EXPECT_EQ(ObjectsAskedOfProxy(proxy, nginx.HostPort()),

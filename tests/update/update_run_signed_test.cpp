@@ -164,7 +164,9 @@ TEST_F(SignedUpdateRunTest, AFileWithTheSameChecksumAndSizeIsRefusedOnEveryTry) 
     EXPECT_FALSE(fs::exists("z.dll")) << "the rest of the manifest is skipped";
     const std::vector<std::string> requests = NewRequests(10);
     EXPECT_EQ(std::count(requests.begin(), requests.end(), "/dl/a.dll"), 8);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{kErrorConnecting});
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{kErrorConnecting +
+                                       "\nThe server's file a.dll does not match its manifest."});
 }
 
 TEST_F(SignedUpdateRunTest, AReleaseThatIsNotTheVendorsLatestIsRefusedWithNothingTouched) {
@@ -294,9 +296,13 @@ TEST_F(SignedUpdateRunTest, AReSignedReleaseIsTakenAndEachRunThatCannotVerifySay
                         "2026-12-24T18:30:00Z");
     nginx_.reset();
     RunOnWorker();
-    EXPECT_EQ(MessageTexts(),
-              std::vector<std::string>{kErrorUpdating + "\nUpdate signatures have not been "
-                                                        "verified since 2026-12-24 18:30 UTC."});
+    // What failed comes first, then since when the installation is unverified.
+    const std::vector<std::string> texts = MessageTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].starts_with(kErrorUpdating + "\nCannot connect to ")) << texts[0];
+    EXPECT_TRUE(texts[0].ends_with(
+        "\nUpdate signatures have not been verified since 2026-12-24 18:30 UTC."))
+        << texts[0];
 }
 
 TEST_F(SignedUpdateRunTest, AKeyIsRotatedThroughAReleaseThatShipsAnUpdaterPinningBoth) {

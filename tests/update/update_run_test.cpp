@@ -141,7 +141,9 @@ TEST_F(UpdateRunTest, RetriesEachFileUpToEightTimes) {
     expected.insert(expected.end(), 8, "/x/first.dll");
     expected.insert(expected.end(), 8, "/x/second.dll");
     EXPECT_EQ(RequestedPaths(server), expected) << "the rest of the manifest is skipped";
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{kErrorConnecting});
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{kErrorConnecting +
+                                       "\nThe server's file second.dll does not match its manifest."});
     EXPECT_EQ(g_UpdateProgress.bErrorShown.load(), 1);
 
     // The next run does not fetch again what the failed one verified, and switches the set.
@@ -179,7 +181,9 @@ TEST_F(UpdateRunTest, FilesThatCannotBeWrittenAreReportedOnceAtTheEnd) {
     EXPECT_EQ(RequestedPaths(server),
               (std::vector<std::string>{"/x/tlgrep.ini", "/x/first.dll", "/x/blocked%5Ca.dll",
                                         "/x/blocked%5Cb.dll", "/x/last.dll"}));
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{kErrorUpdating});
+    // The first file that could not be written is named.
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{kErrorUpdating + "\nblocked\\a.dll cannot be written."});
     EXPECT_EQ(g_UpdateProgress.bErrorShown.load(), 1);
 
     plat::ui::clear_message_box_calls();
@@ -237,7 +241,10 @@ TEST_F(UpdateRunTest, AProgramBodyShorterThan1000BytesIsNeverTheFile) {
         if (size == 999) {
             EXPECT_FALSE(fs::exists("Setup.EXE"));
             EXPECT_EQ(std::count(paths.begin(), paths.end(), "/x/Setup.EXE"), 8);
-            EXPECT_EQ(MessageTexts(), std::vector<std::string>{kErrorConnecting});
+            EXPECT_EQ(MessageTexts(),
+                      std::vector<std::string>{
+                          kErrorConnecting +
+                          "\nThe server's file Setup.EXE does not match its manifest."});
         } else {
             EXPECT_EQ(ReadText("Setup.EXE"), body);
             EXPECT_EQ(std::count(paths.begin(), paths.end(), "/x/Setup.EXE"), 1);
@@ -258,22 +265,24 @@ TEST_F(UpdateRunTest, EndsQuietlyOrWithOneMessageWhenThereIsNoManifestToWorkThro
     // A manifest whose first line is whole but whose connection breaks before its end.
     const std::string broken = ManifestLine("keep.dll", "new!") + std::string(500, '#');
 
+    // The message says what failed beside the catalog's text; SERVER stands for the scripted
+    // server's host and port.
     struct Case {
         const char* name;
         std::string url; // "" for the scripted server
         Script script;
-        std::vector<std::string> messages;
+        std::string message; // "" for none
         bool runtimeChecked;
     };
     const Case cases[] = {
-        {"no update", "http://127.0.0.1/x/", {}, {}, false},
-        {"empty manifest", "", Answer(""), {}, true},
-        {"nothing listens", "http://127.0.0.48:9/x", {}, {kErrorUpdating}, true},
-        {"closed without an answer", "", {}, {kErrorUpdating}, true},
+        {"no update", "http://127.0.0.1/x/", {}, "", false},
+        {"empty manifest", "", Answer(""), "", true},
+        {"nothing listens", "http://127.0.0.48:9/x", {}, kErrorUpdating + "\nCannot connect to 127.0.0.48:9.", true},
+        {"closed without an answer", "", {}, kErrorUpdating + "\nThe connection to SERVER failed.", true},
         {"reset within the manifest",
          "",
          CutShort(broken, ScriptStep::Reset()),
-         {kErrorUpdating},
+         kErrorUpdating + "\nThe connection to SERVER was cut off.",
          true},
     };
     for (const Case& c : cases) {
@@ -284,8 +293,13 @@ TEST_F(UpdateRunTest, EndsQuietlyOrWithOneMessageWhenThereIsNoManifestToWorkThro
         AnswerWith("127.0.0.49", c.url.empty() ? "http://" + server.HostPort() + "/x" : c.url);
         g_UpdateProgress.bErrorShown = 0;
         RunOnWorker();
-        EXPECT_EQ(MessageTexts(), c.messages) << c.name;
-        EXPECT_EQ(g_UpdateProgress.bErrorShown.load(), c.messages.empty() ? 0 : 1) << c.name;
+        std::string expected = c.message;
+        if (const std::size_t at = expected.find("SERVER"); at != std::string::npos)
+            expected.replace(at, 6, server.HostPort());
+        EXPECT_EQ(MessageTexts(), expected.empty() ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{expected})
+            << c.name;
+        EXPECT_EQ(g_UpdateProgress.bErrorShown.load(), c.message.empty() ? 0 : 1) << c.name;
         EXPECT_EQ(runtime.Requests().size() - before, c.runtimeChecked ? 1u : 0u) << c.name;
         EXPECT_EQ(ReadText("keep.dll"), "keep") << c.name;
         locator_.reset();
@@ -304,6 +318,7 @@ TEST_F(UpdateRunTest, AnAnswerOtherThanSuccessIsNeverTheManifestNorAFile) {
         "location = /dl/busy/tlgrep.ini { error_page 418 =503 /dl/tlgrep.ini; return 418; }\n"
         "location = /dl/b.dll { error_page 418 =503 /dl/body-of-b; return 418; }\n";
     tlg::test::NginxServer nginx("127.0.0.72", (scratch_.root() / "www").string(), 0, errorAnswers);
+    const std::string answered = "\nThe server " + nginx.HostPort() + " answered ";
     struct Case {
         const char* name;
         std::string folder;
@@ -311,9 +326,18 @@ TEST_F(UpdateRunTest, AnAnswerOtherThanSuccessIsNeverTheManifestNorAFile) {
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"manifest not found (404)", "/dl/none", ManifestLine("a.dll", fresh), {kErrorUpdating}},
-        {"manifest answered with 503", "/dl/busy", ManifestLine("a.dll", fresh), {kErrorUpdating}},
-        {"a file answered with 503", "/dl", ManifestLine("b.dll", fresh), {kErrorConnecting}},
+        {"manifest not found (404)",
+         "/dl/none",
+         ManifestLine("a.dll", fresh),
+         {kErrorUpdating + answered + "404 for /dl/none/tlgrep.ini."}},
+        {"manifest answered with 503",
+         "/dl/busy",
+         ManifestLine("a.dll", fresh),
+         {kErrorUpdating + answered + "503 for /dl/busy/tlgrep.ini."}},
+        {"a file answered with 503",
+         "/dl",
+         ManifestLine("b.dll", fresh),
+         {kErrorConnecting + answered + "503 for /dl/b.dll."}},
     };
     for (const Case& c : cases) {
         plat::ui::clear_message_box_calls();
@@ -544,7 +568,10 @@ TEST_F(UpdateRunTest, ABodyLongerThanItsEntryIsStoppedAndNeverTheFile) {
             << c.entrySize;
         EXPECT_EQ(fs::exists("long.dat"), c.taken) << c.entrySize;
         EXPECT_EQ(MessageTexts(),
-                  c.taken ? std::vector<std::string>{} : std::vector<std::string>{kErrorConnecting})
+                  c.taken ? std::vector<std::string>{}
+                          : std::vector<std::string>{
+                                kErrorConnecting +
+                                "\nThe server's file long.dat does not match its manifest."})
             << c.entrySize;
         locator_.reset();
     }

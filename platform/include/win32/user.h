@@ -291,6 +291,10 @@ constexpr int SM_CXICON = 11;
 constexpr int SM_CYICON = 12;
 constexpr int SM_CXSMICON = 49;
 constexpr int SM_CYSMICON = 50;
+// The layer's own metric: 1 when the program's windows reach a user who can answer them (on a
+// display, or as forms on a terminal), 0 where nobody can (no display and no terminal: a
+// timer's or a service's run, or the headless display of tests).
+constexpr int TLG_SM_INTERACTIVE = 0x7F01;
 int GetSystemMetrics(int index);
 
 // Keyboard state as the thread's input has seen it: the high bit is set while a key is down.

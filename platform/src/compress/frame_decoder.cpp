@@ -37,7 +37,7 @@ DecodeStatus FrameDecoder::fail(DecodeStatus status) {
 }
 
 DecodeStatus FrameDecoder::map_base(const std::string& path) {
-    const fs::Outcome<int> fd = fs::open_file(path, fs::OpenRequest{});
+    const Outcome<int> fd = fs::open_file(path, fs::OpenRequest{});
     if (!fd.ok()) {
         m_base_error = fd.error;
         return DecodeStatus::base_failed;

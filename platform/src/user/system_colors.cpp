@@ -4,6 +4,7 @@
 
 #include <array>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -62,6 +63,10 @@ int GetSystemMetrics(int index) {
     case SM_CXSMICON:
     case SM_CYSMICON:
         return 16;
+    case TLG_SM_INTERACTIVE: {
+        const std::string_view shown_on = plat::user::display().name();
+        return shown_on == "sdl2" || shown_on == "terminal" ? 1 : 0;
+    }
     default:
         return 0;
     }
