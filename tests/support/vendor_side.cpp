@@ -89,6 +89,10 @@ void VendorSide::StartWebServer() {
     m_web = std::make_unique<NginxServer>(kVendorWebAddress, root, kHttpPort, directives);
 }
 
+std::vector<std::string> VendorSide::WebServerRequests(std::size_t atLeast) const {
+    return m_web ? m_web->RequestedPaths(atLeast) : std::vector<std::string>{};
+}
+
 std::string VendorSide::WebServerErrorLog() const {
     return m_web ? m_web->ErrorLog() : "";
 }

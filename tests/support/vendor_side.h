@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/locator_service.h"
 #include "tests/support/nginx_server.h"
@@ -59,6 +60,8 @@ public:
     void StopWebServer();
     void StartWebServer();
     std::string WebServerErrorLog() const;
+    // The object paths the web server has answered so far (see NginxServer::RequestedPaths).
+    std::vector<std::string> WebServerRequests(std::size_t atLeast = 0) const;
 
 private:
     VendorSideSettings m_settings;
