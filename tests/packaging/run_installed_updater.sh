@@ -24,13 +24,20 @@ ip link set lo up
 mount --bind "$hosts" /etc/hosts
 mount -t proc proc /proc
 
-"$root/usr/bin/tlg-locator" --listen "$locator_address:2000" --url http://127.0.0.1 \
-  >"$scratch/locator.out" 2>&1 &
-for _ in $(seq 50); do
-  grep -q "^listening on" "$scratch/locator.out" && break
-  sleep 0.1
-done
-grep -q "^listening on" "$scratch/locator.out" || fail "the installed tlg-locator did not start"
+# Starts the installed locator on port 2000 of the web host, answering URL.
+locator_pid=
+start_locator() {
+  : >"$scratch/locator.out"
+  "$root/usr/bin/tlg-locator" --listen "$locator_address:2000" --url "$1" \
+    >"$scratch/locator.out" 2>&1 &
+  locator_pid=$!
+  for _ in $(seq 50); do
+    grep -q "^listening on" "$scratch/locator.out" && return
+    sleep 0.1
+  done
+  fail "the installed tlg-locator did not start"
+}
+start_locator http://127.0.0.1
 
 program=$root/usr/lib/tovoliteguard/tovoliteguardupdater.exe
 chmod -R a-w "$root/usr/lib/tovoliteguard"
@@ -102,3 +109,42 @@ LD_LIBRARY_PATH=":/nonexistent::" as_user "$home" "$root/usr/bin/tovoliteguardup
 wait_for_updaters
 cmp -s "$program" "$folder/tlgupd.exe" || fail "no working copy beside the planted libraries"
 [[ ! -e $folder/planted-library-ran ]] || fail "a library planted in the user's folder was loaded"
+
+echo "-- the user service's command under the service's sandbox"
+# The seccomp filter, socket families, memory rule and umask of the unit, applied as systemd
+# applies them; a forbidden system call would kill the run (status 159).
+sandboxed=("$(dirname "$0")/under_user_sandbox.py" "$root/usr/lib/systemd/user/tovoliteguardupdater.service")
+home=$(new_home service)
+folder=$(user_folder "$home")
+as_user "$home" "${sandboxed[@]}" "$root/usr/bin/tovoliteguardupdater" /startup ||
+  fail "the service's command in its sandbox: $(cat "$home/output")"
+wait_for_updaters
+cmp -s "$program" "$folder/tlgupd.exe" || fail "no working copy in the sandbox"
+grep -q "iLang=" "$folder/TovoLiteGuard.cfg" || fail "the sandboxed run: $(cat "$home/output")"
+[[ $(stat -c %a "$folder/TovoLiteGuard.cfg") == 600 ]] || fail "the service's umask was not used"
+# A run that speaks HTTP (libcurl, name service, sockets): the download server takes the
+# connection and closes it without an answer, so the run ends with its error message
+# (status 1), not killed by the sandbox.
+kill "$locator_pid"
+wait "$locator_pid" || true
+/usr/bin/python3 -c '
+import socket, sys
+server = socket.create_server((sys.argv[1], 8080))
+print("listening", flush=True)
+while True:
+    connection, _ = server.accept()
+    open(sys.argv[2], "a").write("connected\n")
+    connection.close()
+' "$locator_address" "$scratch/connections" >"$scratch/server.out" &
+server_pid=$!
+for _ in $(seq 50); do
+  grep -q "^listening" "$scratch/server.out" && break
+  sleep 0.1
+done
+start_locator "http://$locator_address:8080/none"
+status=0
+(cd "$folder" && as_user "$home" "${sandboxed[@]}" ./tlgupd.exe /nocopy /startup) || status=$?
+kill "$server_pid"
+[[ $status == 1 ]] || fail "the sandboxed run over HTTP ended with $status: $(cat "$home/output")"
+grep -q "^connected" "$scratch/connections" || fail "the sandboxed run made no HTTP connection"
+grep -q "Error updating TovoLiteGuard" "$home/output" || fail "the sandboxed run: $(cat "$home/output")"
