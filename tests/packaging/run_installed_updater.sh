@@ -81,6 +81,26 @@ cmp -s "$program" "$folder/tlgupd.exe" || fail "no working copy in the user's fo
 # The working copy's run rewrote the configuration file with every key.
 grep -q "iLang=" "$folder/TovoLiteGuard.cfg" || fail "the working copy did not run: $(cat "$home/output")"
 
+# The folders the command made are the user's alone.
+for made in "$home/.local/share/tovoliteguard" "$folder"; do
+  [[ $(stat -c %a "$made") == 700 ]] || fail "$made is $(stat -c %a "$made"), not 700"
+done
+
+echo "-- the command refuses a HOME that is unset or not absolute"
+cd "$scratch"
+for setting in unset "" relative/home; do
+  environment=(PATH=/usr/bin:/bin LANG=C.UTF-8 TLG_DISPLAY=headless)
+  [[ $setting == unset ]] || environment+=(HOME="$setting")
+  status=0
+  env -i "${environment[@]}" "${unprivileged[@]}" "$root/usr/bin/tovoliteguardupdater" /startup \
+    </dev/null >"$scratch/home.out" 2>&1 || status=$?
+  [[ $status == 1 ]] || fail "HOME $setting: status $status"
+  grep -q "HOME must name your home folder by its absolute path" "$scratch/home.out" ||
+    fail "HOME $setting: $(cat "$scratch/home.out")"
+done
+[[ ! -e $scratch/relative && ! -e $scratch/.local && ! -e /.local ]] ||
+  fail "a folder was made for a HOME that is not one"
+
 echo "-- the working copy's exit status"
 as_user "$home" "$folder/tlgupd.exe" /nocopy /startup || fail "tlgupd.exe: $(cat "$home/output")"
 
