@@ -31,7 +31,7 @@ start_locator() {
   "$root/usr/bin/tlg-locator" --listen "$locator_address:2000" --url "$1" \
     >"$scratch/locator.out" 2>&1 &
   locator_pid=$!
-  for _ in $(seq 50); do
+  for _ in $(seq 200); do
     grep -q "^listening on" "$scratch/locator.out" && return
     sleep 0.1
   done
@@ -157,10 +157,11 @@ while True:
     connection.close()
 ' "$locator_address" "$scratch/connections" >"$scratch/server.out" &
 server_pid=$!
-for _ in $(seq 50); do
+for _ in $(seq 200); do
   grep -q "^listening" "$scratch/server.out" && break
   sleep 0.1
 done
+grep -q "^listening" "$scratch/server.out" || fail "the stand-in download server did not start"
 start_locator "http://$locator_address:8080/none"
 status=0
 (cd "$folder" && as_user "$home" "${sandboxed[@]}" ./tlgupd.exe /nocopy /startup) || status=$?
