@@ -138,6 +138,21 @@ verify_units() {
 }
 verify_units verify --man=no "$units/system/tlg-locator@.service" "$units/system/tlg-locator@.socket"
 verify_units --user verify --man=no "$units"/user/*
+# The user service's sandbox as systemd-analyze judges the unit file: every setting a user
+# unit can have is in force (the rest need privileges a user manager lacks). Whether the
+# updater still runs under them, run_installed_updater.sh shows.
+security=$(LC_ALL=C.UTF-8 XDG_RUNTIME_DIR=$scratch/runtime systemd-analyze --user security --offline=true \
+  --threshold=70 "$units/user/tovoliteguardupdater.service" 2>&1) ||
+  fail "the user service's exposure: $(grep "Overall exposure" <<<"$security")"
+for setting in NoNewPrivileges= 'RestrictAddressFamilies=~AF_PACKET' 'RestrictAddressFamilies=~…' \
+  SystemCallArchitectures= 'SystemCallFilter=~@privileged' 'SystemCallFilter=~@resources' \
+  'SystemCallFilter=~@mount' LockPersonality= RestrictRealtime= RestrictSUIDSGID= \
+  'RestrictNamespaces=~user' MemoryDenyWriteExecute= UMask=; do
+  grep -qF "✓ $setting " <<<"$security" || fail "the user service lacks $setting"
+done
+grep -qx 'TimeoutStartSec=.*' "$units/user/tovoliteguardupdater.service" &&
+  grep -qx 'RuntimeMaxSec=.*' "$units/user/tovoliteguardupdater.service" ||
+  fail "the user service has no time limit"
 
 echo "== manual pages"
 for page in man1/tovoliteguardupdater.1.gz man1/tlg-manifest.1.gz man8/tlg-locator.8.gz; do

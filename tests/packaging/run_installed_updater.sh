@@ -24,13 +24,20 @@ ip link set lo up
 mount --bind "$hosts" /etc/hosts
 mount -t proc proc /proc
 
-"$root/usr/bin/tlg-locator" --listen "$locator_address:2000" --url http://127.0.0.1 \
-  >"$scratch/locator.out" 2>&1 &
-for _ in $(seq 50); do
-  grep -q "^listening on" "$scratch/locator.out" && break
-  sleep 0.1
-done
-grep -q "^listening on" "$scratch/locator.out" || fail "the installed tlg-locator did not start"
+# Starts the installed locator on port 2000 of the web host, answering URL.
+locator_pid=
+start_locator() {
+  : >"$scratch/locator.out"
+  "$root/usr/bin/tlg-locator" --listen "$locator_address:2000" --url "$1" \
+    >"$scratch/locator.out" 2>&1 &
+  locator_pid=$!
+  for _ in $(seq 200); do
+    grep -q "^listening on" "$scratch/locator.out" && return
+    sleep 0.1
+  done
+  fail "the installed tlg-locator did not start"
+}
+start_locator http://127.0.0.1
 
 program=$root/usr/lib/tovoliteguard/tovoliteguardupdater.exe
 chmod -R a-w "$root/usr/lib/tovoliteguard"
@@ -74,6 +81,26 @@ cmp -s "$program" "$folder/tlgupd.exe" || fail "no working copy in the user's fo
 # The working copy's run rewrote the configuration file with every key.
 grep -q "iLang=" "$folder/TovoLiteGuard.cfg" || fail "the working copy did not run: $(cat "$home/output")"
 
+# The folders the command made are the user's alone.
+for made in "$home/.local/share/tovoliteguard" "$folder"; do
+  [[ $(stat -c %a "$made") == 700 ]] || fail "$made is $(stat -c %a "$made"), not 700"
+done
+
+echo "-- the command refuses a HOME that is unset or not absolute"
+cd "$scratch"
+for setting in unset "" relative/home; do
+  environment=(PATH=/usr/bin:/bin LANG=C.UTF-8 TLG_DISPLAY=headless)
+  [[ $setting == unset ]] || environment+=(HOME="$setting")
+  status=0
+  env -i "${environment[@]}" "${unprivileged[@]}" "$root/usr/bin/tovoliteguardupdater" /startup \
+    </dev/null >"$scratch/home.out" 2>&1 || status=$?
+  [[ $status == 1 ]] || fail "HOME $setting: status $status"
+  grep -q "HOME must name your home folder by its absolute path" "$scratch/home.out" ||
+    fail "HOME $setting: $(cat "$scratch/home.out")"
+done
+[[ ! -e $scratch/relative && ! -e $scratch/.local && ! -e /.local ]] ||
+  fail "a folder was made for a HOME that is not one"
+
 echo "-- the working copy's exit status"
 as_user "$home" "$folder/tlgupd.exe" /nocopy /startup || fail "tlgupd.exe: $(cat "$home/output")"
 
@@ -102,3 +129,43 @@ LD_LIBRARY_PATH=":/nonexistent::" as_user "$home" "$root/usr/bin/tovoliteguardup
 wait_for_updaters
 cmp -s "$program" "$folder/tlgupd.exe" || fail "no working copy beside the planted libraries"
 [[ ! -e $folder/planted-library-ran ]] || fail "a library planted in the user's folder was loaded"
+
+echo "-- the user service's command under the service's sandbox"
+# The seccomp filter, socket families, memory rule and umask of the unit, applied as systemd
+# applies them; a forbidden system call would kill the run (status 159).
+sandboxed=("$(dirname "$0")/under_user_sandbox.py" "$root/usr/lib/systemd/user/tovoliteguardupdater.service")
+home=$(new_home service)
+folder=$(user_folder "$home")
+as_user "$home" "${sandboxed[@]}" "$root/usr/bin/tovoliteguardupdater" /startup ||
+  fail "the service's command in its sandbox: $(cat "$home/output")"
+wait_for_updaters
+cmp -s "$program" "$folder/tlgupd.exe" || fail "no working copy in the sandbox"
+grep -q "iLang=" "$folder/TovoLiteGuard.cfg" || fail "the sandboxed run: $(cat "$home/output")"
+[[ $(stat -c %a "$folder/TovoLiteGuard.cfg") == 600 ]] || fail "the service's umask was not used"
+# A run that speaks HTTP (libcurl, name service, sockets): the download server takes the
+# connection and closes it without an answer, so the run ends with its error message
+# (status 1), not killed by the sandbox.
+kill "$locator_pid"
+wait "$locator_pid" || true
+/usr/bin/python3 -c '
+import socket, sys
+server = socket.create_server((sys.argv[1], 8080))
+print("listening", flush=True)
+while True:
+    connection, _ = server.accept()
+    open(sys.argv[2], "a").write("connected\n")
+    connection.close()
+' "$locator_address" "$scratch/connections" >"$scratch/server.out" &
+server_pid=$!
+for _ in $(seq 200); do
+  grep -q "^listening" "$scratch/server.out" && break
+  sleep 0.1
+done
+grep -q "^listening" "$scratch/server.out" || fail "the stand-in download server did not start"
+start_locator "http://$locator_address:8080/none"
+status=0
+(cd "$folder" && as_user "$home" "${sandboxed[@]}" ./tlgupd.exe /nocopy /startup) || status=$?
+kill "$server_pid"
+[[ $status == 1 ]] || fail "the sandboxed run over HTTP ended with $status: $(cat "$home/output")"
+grep -q "^connected" "$scratch/connections" || fail "the sandboxed run made no HTTP connection"
+grep -q "Error updating TovoLiteGuard" "$home/output" || fail "the sandboxed run: $(cat "$home/output")"

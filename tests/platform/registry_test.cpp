@@ -142,6 +142,48 @@ TEST_F(RegistryTest, SizesMissingValuesAndHandles) {
     EXPECT_TRUE(fs::exists(root_ / "machine/tovoliteguard/registry/machine.reg"));
 }
 
+// The machine's hive is looked for in every folder of XDG_CONFIG_DIRS in order, as a desktop
+// that puts a folder of its own before /etc/xdg has it; the first that holds one is used.
+TEST_F(RegistryTest, TheMachineHiveIsTheFirstOneAlongXdgConfigDirs) {
+    const std::string desktop = (root_ / "desktop").string();
+    const std::string second = (root_ / "second").string();
+    const std::string third = (root_ / "third").string();
+    const auto hive_in = [](const std::string& folder) {
+        return folder + "/tovoliteguard/registry/machine.reg";
+    };
+    struct Case {
+        std::string dirs;
+        std::string path; // the hive's file
+    };
+    const Case cases[] = {
+        {desktop + ":" + second + ":" + third, hive_in(second)}, // the first that holds one
+        {"relative:" + desktop + "::" + third + ":" + second, hive_in(third)},
+        {third + ":" + second, hive_in(third)},
+        {desktop + ":" + root_.string() + "/none", hive_in(desktop)}, // none: the first folder
+        {"relative:", "/etc/xdg/tovoliteguard/registry/machine.reg"},
+    };
+    for (const std::string& folder : {second, third}) {
+        ::setenv("XDG_CONFIG_DIRS", folder.c_str(), 1);
+        ASSERT_EQ(set(HKEY_LOCAL_MACHINE, "RootPath", REG_SZ, folder), ERROR_SUCCESS);
+    }
+    for (const Case& c : cases) {
+        ::setenv("XDG_CONFIG_DIRS", c.dirs.c_str(), 1);
+        EXPECT_EQ(hive_file_path(HiveId::local_machine), c.path) << c.dirs;
+    }
+
+    // Values come from that hive, and a write goes back to it.
+    ::setenv("XDG_CONFIG_DIRS", (desktop + ":" + second + ":" + third).c_str(), 1);
+    DWORD type = 0;
+    std::string bytes;
+    ASSERT_EQ(query(HKEY_LOCAL_MACHINE, "RootPath", type, bytes), ERROR_SUCCESS);
+    EXPECT_EQ(bytes, second);
+    ASSERT_EQ(set(HKEY_LOCAL_MACHINE, "Path", REG_SZ, "x"), ERROR_SUCCESS);
+    EXPECT_TRUE(fs::exists(hive_in(second)));
+    EXPECT_FALSE(fs::exists(hive_in(desktop)));
+    ::setenv("XDG_CONFIG_DIRS", third.c_str(), 1);
+    EXPECT_EQ(query(HKEY_LOCAL_MACHINE, "Path", type, bytes), ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(RegistryTest, ADamagedHiveReadsAsEmptyAndIsKeptBeforeAWrite) {
     ASSERT_EQ(set(HKEY_CURRENT_USER, "VCREDIST", REG_SZ, "si"), ERROR_SUCCESS);
     const fs::path file = *hive_file_path(HiveId::current_user);

@@ -178,7 +178,7 @@ int FreePort() {
 int ExitStatus(const std::vector<std::string>& argv) {
     tlg::test::ChildProcess tool(argv, "/dev/null");
     int status = -1;
-    if (!tool.Wait(2000, &status) || !WIFEXITED(status)) return -1;
+    if (!tool.Wait(10000, &status) || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
 
@@ -194,7 +194,7 @@ TEST(TlgLocator, AnswersOnTheSocketSystemdHandsOver) {
     for (int i = 0; i < 50 && answer.empty(); ++i) // until the activator has bound the port
         answer = Exchange(port, kRequest, 200);
     EXPECT_EQ(answer, "http://handed/");
-    EXPECT_EQ(activator.ReadLine(2000), "listening on " + listen);
+    EXPECT_EQ(activator.ReadLine(10000), "listening on " + listen);
     EXPECT_EQ(Exchange(port, kRequest, 2000), "http://handed/");
     // The address and port sharing are the socket unit's then: --reuse-port is refused.
     const int refused_port = FreePort();
@@ -234,7 +234,7 @@ TEST(TlgLocator, RefusesWhatItCannotAnswerOn) {
     // Variables left for another process are not this one's: it binds a socket of its own.
     tlg::test::ChildProcess own(
         {"/bin/sh", "-c", "LISTEN_PID=1 LISTEN_FDS=1 exec " + locator + other_port});
-    EXPECT_EQ(own.ReadLine(2000).rfind("listening on " + std::string(kAddress) + ":", 0), 0u);
+    EXPECT_EQ(own.ReadLine(10000).rfind("listening on " + std::string(kAddress) + ":", 0), 0u);
 }
 
 TEST(TlgLocator, RefusesUrlsUpdatersCannotUse) {

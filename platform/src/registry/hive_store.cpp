@@ -23,22 +23,38 @@ std::optional<std::string> absolute_env(const char* name) {
     return std::nullopt;
 }
 
-std::optional<std::string> hive_folder(HiveId id) {
-    if (id == HiveId::current_user) {
-        if (auto config = absolute_env("XDG_CONFIG_HOME"))
-            return *config + "/tovoliteguard/registry";
-        if (auto home = absolute_env("HOME")) return *home + "/.config/tovoliteguard/registry";
-        return std::nullopt;
-    }
-    std::string dirs = std::getenv("XDG_CONFIG_DIRS") ? std::getenv("XDG_CONFIG_DIRS") : "";
+// Where a hive lies below its configuration folder.
+constexpr const char* kHiveFolder = "/tovoliteguard/registry";
+constexpr const char* kUserHiveName = "/user.reg";
+constexpr const char* kMachineHiveName = "/machine.reg";
+
+// The machine's hive folder: the first absolute folder of $XDG_CONFIG_DIRS, searched in order,
+// that holds the hive, as the XDG rules search configuration files (distributions and desktops
+// put folders of their own before /etc/xdg). When none holds it, the first absolute folder;
+// with none at all, /etc/xdg.
+std::string machine_hive_folder() {
+    const char* value = std::getenv("XDG_CONFIG_DIRS");
+    const std::string dirs = value ? value : "";
+    std::optional<std::string> first;
     std::size_t start = 0;
     while (start <= dirs.size()) {
         const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        if (end > start && dirs[start] == '/')
-            return dirs.substr(start, end - start) + "/tovoliteguard/registry";
+        if (end > start && dirs[start] == '/') {
+            std::string folder = dirs.substr(start, end - start) + kHiveFolder;
+            struct stat info {};
+            if (::stat((folder + kMachineHiveName).c_str(), &info) == 0) return folder;
+            if (!first) first = std::move(folder);
+        }
         start = end + 1;
     }
-    return std::string("/etc/xdg/tovoliteguard/registry");
+    return first ? *first : std::string("/etc/xdg") + kHiveFolder;
+}
+
+std::optional<std::string> hive_folder(HiveId id) {
+    if (id == HiveId::local_machine) return machine_hive_folder();
+    if (auto config = absolute_env("XDG_CONFIG_HOME")) return *config + kHiveFolder;
+    if (auto home = absolute_env("HOME")) return *home + "/.config" + kHiveFolder;
+    return std::nullopt;
 }
 
 StoreError error_from_errno(int error) {
@@ -134,7 +150,7 @@ StoreError replace_file(const std::string& path, const std::string& bytes) {
 std::optional<std::string> hive_file_path(HiveId id) {
     auto folder = hive_folder(id);
     if (!folder) return std::nullopt;
-    return *folder + (id == HiveId::current_user ? "/user.reg" : "/machine.reg");
+    return *folder + (id == HiveId::current_user ? kUserHiveName : kMachineHiveName);
 }
 
 Hive read_hive(HiveId id) {

@@ -16,9 +16,10 @@ enum class HiveId { current_user, local_machine };
 
 enum class StoreError { none, access_denied, io_failed };
 
-// The hive's file: $XDG_CONFIG_HOME (default ~/.config) for the user's hive, the first folder
-// of $XDG_CONFIG_DIRS (default /etc/xdg) for the machine's; relative values are ignored, as
-// the XDG rules say. nullopt when no folder can be found.
+// The hive's file: $XDG_CONFIG_HOME (default ~/.config) for the user's hive; for the
+// machine's, the first folder of $XDG_CONFIG_DIRS (default /etc/xdg) that holds one, or the
+// first folder when none does. Relative values are ignored, as the XDG rules say. nullopt
+// when no folder can be found.
 std::optional<std::string> hive_file_path(HiveId id);
 
 // The hive as stored. A missing, unreadable or damaged file reads as an empty hive, so its
