@@ -54,7 +54,6 @@ TEST(ConsoleControl, SignalsBecomeEventsForTheLastHandlerThatTakesThem) {
     EXPECT_TRUE(SetConsoleCtrlHandler(Decline, FALSE));
     EXPECT_TRUE(SetConsoleCtrlHandler(Take, FALSE));
     EXPECT_FALSE(SetConsoleCtrlHandler(Take, FALSE)) << "removed already";
-
 }
 
 // With no handler that takes it, the signal ends the process as it would have (in a child
@@ -123,6 +122,7 @@ TEST(ConsoleOutput, TextsReachAStreamInTheLocalesEncoding) {
     DWORD written = 0;
     const BOOL ok = WriteConsoleA(GetStdHandle(STD_ERROR_HANDLE), text.data(),
                                   static_cast<DWORD>(text.size()), &written, nullptr);
+    const DWORD type = GetFileType(GetStdHandle(STD_ERROR_HANDLE));
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
     ::close(pipe_ends[1]);
@@ -132,9 +132,7 @@ TEST(ConsoleOutput, TextsReachAStreamInTheLocalesEncoding) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(written, text.size());
     EXPECT_EQ(std::string(buffer, n > 0 ? n : 0), "Trwa ju\xC5\xBC aktualizacja?[2J\n");
-    EXPECT_EQ(GetFileType(GetStdHandle(STD_ERROR_HANDLE)),
-              ::isatty(STDERR_FILENO) ? FILE_TYPE_CHAR
-                                      : GetFileType(GetStdHandle(STD_ERROR_HANDLE)));
+    EXPECT_EQ(type, FILE_TYPE_PIPE);
     EXPECT_EQ(GetStdHandle(12345), nullptr);
     ::unsetenv("LC_ALL");
 }
