@@ -11,6 +11,7 @@
 #include "app/usage.h"
 #include "catalog/message_catalog.h"
 #include "files/file_access.h"
+#include "launcher/foreground_run.h"
 #include "launcher/launcher.h"
 #include "settings/install_folder.h"
 #include "settings/settings.h"
@@ -171,7 +172,7 @@ void CTovoLiteGuardUpdaterApp::CopyAndStartWorkingCopy(const char* image, int si
         m_nExitCode = kExitError;
         return;
     }
-    RunProgram(kWorkingCopy, startup ? "/nocopy /startup" : "/nocopy", ".", 0);
+    StartNext(kWorkingCopy, startup ? "/nocopy /startup" : "/nocopy");
 }
 
 // A start folder that cannot be written: the updater installs itself into the scanner's
@@ -198,7 +199,19 @@ void CTovoLiteGuardUpdaterApp::InstallIntoInstallFolder(const char* image, int s
     }
     // A folder the write made is where the installed updater runs.
     if (!entered) _chdir(folder.c_str());
-    RunProgram(target.c_str(), "", ".", 0);
+    StartNext(target.c_str(), "");
+}
+
+// Started on a terminal, the command lasts as long as the chain it starts: it waits for the
+// program, passes Ctrl-C on to it and ends with its exit status, so a script sees how the
+// update went. Elsewhere the program is started and this process ends.
+void CTovoLiteGuardUpdaterApp::StartNext(const char* program, const char* parameters) {
+    if (!StartedOnATerminal()) {
+        RunProgram(program, parameters, ".", 0);
+        return;
+    }
+    const int status = RunProgramInForeground(program, parameters, ".");
+    m_nExitCode = status < 0 ? kExitError : status;
 }
 
 // The working copy: the update runs in the folder of the program's own file, whatever the

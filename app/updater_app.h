@@ -23,6 +23,8 @@ private:
                                  bool startup);
     void InstallIntoInstallFolder(const char* image, int size, const std::string& modulePath);
     void RunUpdateHere(const std::string& modulePath);
+    // Starts the next program of the chain in the current directory.
+    void StartNext(const char* program, const char* parameters);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -6,8 +6,10 @@
 #include "res/resource_ids.h"
 #include "update/progress.h"
 #include "update/update_run.h"
+#include "win32/console.h"
 #include "win32/process.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -43,6 +45,20 @@ void ParseTransferText(const std::string& text, std::uint32_t& received, std::ui
     total = static_cast<std::uint32_t>(std::atol(text.c_str() + colon + 1));
 }
 
+// The window that Ctrl-C and the request to end stop, as its Stop button does; the first
+// event clicks Stop, later ones find it clicked.
+std::atomic<HWND> g_windowToStop{nullptr};
+std::atomic<bool> g_stopAsked{false};
+
+BOOL WINAPI StopOnConsoleEvent(DWORD) {
+    const HWND window = g_windowToStop.load();
+    if (!window) return FALSE;
+    if (!g_stopAsked.exchange(true))
+        PostMessageA(window, WM_COMMAND, MAKELONG(IDC_STOP, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(::GetDlgItem(window, IDC_STOP)));
+    return TRUE;
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CTovoLiteGuardUpdaterDlg, CMyDialog)
@@ -59,6 +75,10 @@ CTovoLiteGuardUpdaterDlg::CTovoLiteGuardUpdaterDlg(CWnd* pParent)
 }
 
 CTovoLiteGuardUpdaterDlg::~CTovoLiteGuardUpdaterDlg() {
+    if (m_bStopsOnConsoleEvents) {
+        SetConsoleCtrlHandler(StopOnConsoleEvent, FALSE);
+        g_windowToStop = nullptr;
+    }
     if (m_hIcon) ::DestroyIcon(m_hIcon);
 }
 
@@ -101,6 +121,9 @@ BOOL CTovoLiteGuardUpdaterDlg::OnInitDialog() {
 
     Invalidate(TRUE);
     SetTimer(kTimerId, kTickMs, nullptr);
+    g_windowToStop = m_hWnd;
+    g_stopAsked = false;
+    m_bStopsOnConsoleEvents = SetConsoleCtrlHandler(StopOnConsoleEvent, TRUE);
     return TRUE;
 }
 

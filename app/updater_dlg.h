@@ -42,6 +42,8 @@ protected:
     HICON m_hIcon = nullptr;
     CMyProgressCtrl m_progressFile;    // the current transfer
     CMyProgressCtrl m_progressOverall; // the position in the manifest
+    // Ctrl-C and the request to end (SIGINT, SIGTERM) click Stop while the window is up.
+    bool m_bStopsOnConsoleEvents = false;
 
     DECLARE_MESSAGE_MAP()
 

@@ -6,6 +6,7 @@
 #include "app/language_choice.h"
 #include "app/proxy_switch.h"
 #include "app/single_instance_guard.h"
+#include "app/usage.h"
 #include "res/resource_ids.h"
 #include "support/permission_rules.h"
 #include "support/scratch_folder.h"
@@ -175,6 +176,37 @@ TEST(CommandOption, TheFirstWordWithADashDecides) {
         EXPECT_EQ(option.request, c.request) << c.line;
         EXPECT_EQ(option.word, c.word) << c.line;
     }
+}
+
+// The usage is the manual's: its synopsis lines, and a line for every option the manual
+// describes.
+TEST(Usage, SaysWhatTheManualSays) {
+    const std::string manual = ReadText(TLG_UPDATER_MANUAL);
+    const auto section = [&](const char* heading) {
+        const std::size_t start = manual.find(heading);
+        return manual.substr(start, manual.find("\n# ", start + 1) - start);
+    };
+    const auto plain = [](std::string text) {
+        std::erase(text, '*');
+        return text;
+    };
+    const std::string usage = UsageText();
+    std::istringstream synopsis(plain(section("# SYNOPSIS")));
+    int lines = 0;
+    for (std::string line; std::getline(synopsis, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        ++lines;
+        EXPECT_NE(usage.find(" " + line + "\n"), std::string::npos) << line;
+    }
+    EXPECT_EQ(lines, 3);
+    std::istringstream options(plain(section("# OPTIONS")));
+    int described = 0;
+    for (std::string line; std::getline(options, line);) {
+        if (line.empty() || (line[0] != '/' && line[0] != '-')) continue;
+        ++described;
+        EXPECT_NE(usage.find("  " + line + " "), std::string::npos) << line;
+    }
+    EXPECT_EQ(described, 5);
 }
 
 TEST(WriteTest, WritesAndDeletesAScratchFileWhereItCan) {

@@ -162,10 +162,11 @@ TEST_F(RunningCopyTest, InstalledUpdaterRunsBesideItsWorkingCopy) {
     auto installed = Start(m_install + "/tovoliteguardupdater.exe", m_install);
     ASSERT_TRUE(installed->WaitAll(10000));
     // It went past its own instance check and started a working copy, which found the
-    // running one's name held and ended.
+    // running one's name held, said so and ended (its end may be collected by the updater
+    // itself, when it comes before the updater lets go of it).
     ASSERT_EQ(installed->EndedNamed(kUpdaterProcess).size(), 1u);
     EXPECT_EQ(installed->EndedNamed(kUpdaterProcess)[0].exitStatus, 0);
-    ASSERT_EQ(installed->EndedNamed(kWorkingCopyProcess).size(), 1u);
+    EXPECT_EQ(Output(), "Another update of " + WindowsPath(m_install) + " is running.\n");
     EXPECT_EQ(kill(m_copy, 0), 0) << "the first working copy ended before the installed start";
     ExpectFirstRunCompletes();
 }

@@ -54,8 +54,10 @@ TEST_F(UpdaterTest, RunShowsItsStatusAndBarsOnTheTerminalInItsLanguage) {
             << screen;
         EXPECT_TRUE(std::regex_search(screen, std::regex("\x1b\\[[0-9]+A"))) << screen;
         EXPECT_TRUE(HoldsRelease(m_install));
-        ASSERT_EQ(chain->EndedNamed(kWorkingCopyProcess).size(), 1u);
-        EXPECT_EQ(chain->EndedNamed(kWorkingCopyProcess)[0].exitStatus, 0);
+        // On a terminal the installed updater waits for its working copy (and so collects
+        // it): its status is the copy's.
+        ASSERT_EQ(chain->EndedNamed(kUpdaterProcess).size(), 1u);
+        EXPECT_EQ(chain->EndedNamed(kUpdaterProcess)[0].exitStatus, 0);
     }
     EXPECT_EQ(ReadScannerStarts(m_user.ScannerLog()).size(), 2u);
 }

@@ -18,6 +18,9 @@ namespace plat::process {
 
 namespace {
 
+// How a shell reports a program that a signal ended.
+constexpr int kSignalStatusBase = 128;
+
 int open_pidfd(pid_t pid) {
 #ifdef SYS_pidfd_open
     return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
@@ -58,9 +61,18 @@ bool ChildProcess::reap(bool block) {
     do {
         result = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
     } while (result < 0 && errno == EINTR);
-    // ECHILD: someone else reaped it; it has ended all the same.
+    // ECHILD: someone else reaped it; it has ended all the same, how is not known.
     ended_ = result == pid_ || (result < 0 && errno == ECHILD);
+    if (result == pid_)
+        status_ = WIFEXITED(status)
+                      ? WEXITSTATUS(status)
+                      : (WIFSIGNALED(status) ? kSignalStatusBase + WTERMSIG(status) : 1);
     return ended_;
+}
+
+std::optional<int> ChildProcess::exit_status() {
+    if (!ended_ && !reap(false)) return std::nullopt;
+    return status_.value_or(1);
 }
 
 KernelObject::WaitResult ChildProcess::wait(DWORD milliseconds) {

@@ -24,6 +24,9 @@ public:
     // Signalled once the program has ended; the ended child is reaped then.
     WaitResult wait(DWORD milliseconds) override;
     pid_t pid() const { return pid_; }
+    // Its exit status once it has ended (128 and the signal's number for a signal's end); empty
+    // while it runs.
+    std::optional<int> exit_status();
 
 private:
     bool reap(bool block);
@@ -31,6 +34,7 @@ private:
     pid_t pid_;
     int pidfd_; // -1 when the kernel has no process descriptors; waits then poll
     bool ended_ = false;
+    std::optional<int> status_;
 };
 
 struct StartRequest {
