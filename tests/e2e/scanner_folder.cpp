@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace tlg::test {
@@ -67,16 +66,6 @@ std::map<std::string, std::string> FolderFiles(const std::string& folder) {
         if (entry.is_regular_file())
             files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path());
     return files;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 } // namespace tlg::test
