@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace tlg::test {
@@ -61,10 +62,20 @@ std::vector<ScannerStart> ReadScannerStarts(const std::string& log) {
 }
 
 std::map<std::string, std::string> FolderFiles(const std::string& folder) {
+    // The folder may change while it is read (a run writing and renaming its files): a file
+    // that is gone by the time it is read is left out, where a look at the disk for its name
+    // would throw.
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path());
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code typeError;
+        if (!entry->is_regular_file(typeError)) continue;
+        std::ifstream in(entry->path(), std::ios::binary);
+        if (!in) continue;
+        files[entry->path().lexically_relative(folder).string()].assign(
+            std::istreambuf_iterator<char>(in), {});
+    }
     return files;
 }
 
