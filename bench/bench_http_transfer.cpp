@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "target_line.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_dir.h"
 #include "update/progress.h"
@@ -112,7 +113,7 @@ int main() {
         Timing curl = Time(FetchWithCurl, f);
         Timing transfer = Time(FetchWithTransfer, f);
         if (curl.wall < 0 || transfer.wall < 0) {
-            std::printf("target http_transfer_30mb: failed (goal <= 1.5x curl) short\n");
+            PrintTarget("http_transfer_30mb", "failed", "<= 1.5x curl", false);
             return 1;
         }
         std::printf("round %d: curl %.1f ms (cpu %.1f), transfer %.1f ms (cpu %.1f)\n", round + 1,
@@ -124,9 +125,10 @@ int main() {
     const double ratio = best_transfer.wall / best_curl.wall;
     std::printf("processor time of the fetching thread: transfer %.1f ms, curl %.1f ms (%.2fx)\n",
                 best_transfer.cpu, best_curl.cpu, best_transfer.cpu / best_curl.cpu);
-    std::printf("target http_transfer_30mb: %.2fx curl (%.1f ms vs %.1f ms, best of %d) "
-                "(goal <= 1.5x curl) %s\n",
-                ratio, best_transfer.wall, best_curl.wall, kRounds, ratio <= 1.5 ? "ok" : "short");
+    PrintTarget("http_transfer_30mb",
+                Formatted("%.2fx curl (%.1f ms vs %.1f ms, best of %d)", ratio, best_transfer.wall,
+                          best_curl.wall, kRounds),
+                "<= 1.5x curl", ratio <= 1.5);
     curl_global_cleanup();
     return 0;
 }

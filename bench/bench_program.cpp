@@ -14,6 +14,7 @@
 // driver saves every presented frame as "SDL_window<id>-<number>.bmp" in the current directory
 // when SDL_VIDEO_DUMMY_SAVE_FRAMES is set (an SDL hint read from the environment), and the
 // display of a terminal writes its first status block when the window is first presented.
+#include "target_line.h"
 #include "tests/e2e/process_chain.h"
 #include "tests/e2e/pseudo_terminal.h"
 #include "tests/e2e/scanner_folder.h"
@@ -86,7 +87,7 @@ double TimeChain(const TestUser& user, const std::string& program,
 void PrintNotMeasured(const char* why) {
     for (const char* target : {"program_chain_check_2000", "program_peak_memory_500",
                                "program_first_frame_sdl_dummy", "program_first_frame_terminal"})
-        std::printf("target %s: not measured (%s) short\n", target, why);
+        PrintUnmeasured(target, why);
 }
 
 // Waits for the first frame SDL's dummy driver saves in a folder: the file is whole when it
@@ -186,10 +187,10 @@ double TimeFirstTerminalBlock(const TestUser& user, const std::string& program,
 
 void PrintFrameTarget(const char* target, double program, double yardstick) {
     const double ratio = program / yardstick;
-    std::printf("target %s: %.2fx the minimal SDL2 program (%.1f ms vs %.1f ms, best of %d) "
-                "(goal <= %.2fx) %s\n",
-                target, ratio, program, yardstick, kFrameRounds, kFrameGoal,
-                program > 0 && ratio <= kFrameGoal ? "ok" : "short");
+    PrintTarget(target,
+                Formatted("%.2fx the minimal SDL2 program (%.1f ms vs %.1f ms, best of %d)", ratio,
+                          program, yardstick, kFrameRounds),
+                Formatted("<= %.2fx", kFrameGoal), program > 0 && ratio <= kFrameGoal);
 }
 
 } // namespace
@@ -231,10 +232,12 @@ int main() {
     }
     const double floor = bestManifest + kTimerTicksMs;
     const double ratio = bestChain / floor;
-    std::printf("target program_chain_check_2000: %.2fx the floor (%.1f ms vs %.1f ms: manifest "
-                "maker %.1f ms + %.0f ms of timer ticks, best of %d) (goal <= 1.30x) %s\n",
-                ratio, bestChain, floor, bestManifest, kTimerTicksMs, kRounds,
-                ratio <= 1.3 ? "ok" : "short");
+    PrintTarget(
+        "program_chain_check_2000",
+        Formatted("%.2fx the floor (%.1f ms vs %.1f ms: manifest maker %.1f ms + %.0f ms of "
+                  "timer ticks, best of %d)",
+                  ratio, bestChain, floor, bestManifest, kTimerTicksMs, kRounds),
+        "<= 1.30x", ratio <= 1.3);
 
     // An update of 500 files into an empty installation: the working copy's peak memory.
     long peakKb = 0;
@@ -263,9 +266,9 @@ int main() {
     }
     const double peakMb = peakKb / 1024.0;
     const double goalMb = 40 + 2 * largest / 1e6;
-    std::printf("target program_peak_memory_500: %.1f MB (largest file %.1f MB) (goal < %.1f MB) "
-                "%s\n",
-                peakMb, largest / 1e6, goalMb, peakMb > 0 && peakMb < goalMb ? "ok" : "short");
+    PrintTarget("program_peak_memory_500",
+                Formatted("%.1f MB (largest file %.1f MB)", peakMb, largest / 1e6),
+                Formatted("< %.1f MB", goalMb), peakMb > 0 && peakMb < goalMb);
 
     // The working copy's first painted frame, against the minimal SDL2 program showing a window
     // of the same size; each side's best of the rounds, taken in turn.

@@ -132,7 +132,6 @@ int main(int argc, char** argv) {
     const double blit = reporter.Seconds("BM_OneSetDIBitsToDevice") * 1e3;
     std::printf("full paint %.3f ms = %.1f x one SetDIBitsToDevice of the area (%.3f ms)\n", paint,
                 blit > 0 ? paint / blit : 0.0, blit);
-    std::printf("target skin_full_paint: %.3f ms (goal < 2 ms) %s\n", paint,
-                paint > 0 && paint < 2.0 ? "ok" : "short");
+    PrintTarget("skin_full_paint", Formatted("%.3f ms", paint), "< 2 ms", paint > 0 && paint < 2.0);
     return 0;
 }

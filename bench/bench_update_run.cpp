@@ -24,6 +24,7 @@
 #include "update/utc_time.h"
 #include "win32/synch.h"
 
+#include "target_line.h"
 #include "tests/support/locator_service.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_dir.h"
@@ -124,12 +125,13 @@ struct Release {
     std::vector<std::string> names;
 };
 
-void PrintTarget(const char* name, double subject, double yardstick, double goal, const char* what,
-                 int rounds = kRounds) {
+void PrintRatioTarget(const char* name, double subject, double yardstick, double goal,
+                      const char* what, int rounds = kRounds) {
     const double ratio = yardstick > 0 && subject > 0 ? subject / yardstick : 0;
-    std::printf("target %s: %.2fx %s (%.1f ms vs %.1f ms, best of %d) (goal <= %.2fx) %s\n", name,
-                ratio, what, subject, yardstick, rounds, goal,
-                subject > 0 && ratio <= goal ? "ok" : "short");
+    PrintTarget(name,
+                Formatted("%.2fx %s (%.1f ms vs %.1f ms, best of %d)", ratio, what, subject,
+                          yardstick, rounds),
+                Formatted("<= %.2fx", goal), subject > 0 && ratio <= goal);
 }
 
 // The pauses a full update makes: one Sleep(1) per download try.
@@ -190,7 +192,7 @@ bool CompareSignedUpdate(const fs::path& base, const Release& full,
         const ProcessRun& withKey = signedFirst ? first : second;
         const ProcessRun& withoutKey = signedFirst ? second : first;
         if (withKey.ms < 0 || withoutKey.ms < 0) {
-            std::printf("target update_run_signed_500: failed (goal <= 1.05x unsigned) short\n");
+            PrintTarget("update_run_signed_500", "failed", "<= 1.05x unsigned", false);
             return false;
         }
         std::printf("signed round %d: signed release %.1f ms (processor %.1f ms), unsigned %.1f ms "
@@ -202,14 +204,14 @@ bool CompareSignedUpdate(const fs::path& base, const Release& full,
                         std::min(bestUnsigned.cpuMs, withoutKey.cpuMs)};
     }
     if (releaseKey.empty()) {
-        std::printf("target update_run_signed_500: cannot sign (goal <= 1.05x unsigned) short\n");
+        PrintTarget("update_run_signed_500", "cannot sign", "<= 1.05x unsigned", false);
         return false;
     }
     std::printf(
         "processor time of the full update: signed %.1f ms, unsigned %.1f ms (best of %d)\n",
         bestSigned.cpuMs, bestUnsigned.cpuMs, kSignedRounds);
-    PrintTarget("update_run_signed_500", bestSigned.ms, bestUnsigned.ms, 1.05, "the unsigned run",
-                kSignedRounds);
+    PrintRatioTarget("update_run_signed_500", bestSigned.ms, bestUnsigned.ms, 1.05,
+                     "the unsigned run", kSignedRounds);
     return true;
 }
 
@@ -253,7 +255,7 @@ int main(int argc, char** argv) {
             const ProcessRun run =
                 RunProcess({self, "--run", kLocatorAddress, port}, base / "install");
             if (run.ms < 0 || curl.ms < 0 || !fs::exists(base / "install" / full.names.back())) {
-                std::printf("target update_run_full_500: failed (goal <= 1.50x curl) short\n");
+                PrintTarget("update_run_full_500", "failed", "<= 1.50x curl", false);
                 return 1;
             }
             const double pauses = TimePauses(kFullFiles);
@@ -268,7 +270,8 @@ int main(int argc, char** argv) {
     }
     std::printf("full update with its pauses: %.2fx curl (%.1f ms vs %.1f ms)\n",
                 bestRun / bestCurl, bestRun, bestCurl);
-    PrintTarget("update_run_full_500", bestWork, bestCurl, 1.5, "curl, without the 1 ms pauses");
+    PrintRatioTarget("update_run_full_500", bestWork, bestCurl, 1.5,
+                     "curl, without the 1 ms pauses");
 
     // An up-to-date installation: the run reads and checks every file and fetches none.
     double bestCheck = 1e12, bestCat = 1e12;
@@ -287,7 +290,7 @@ int main(int argc, char** argv) {
             const ProcessRun run =
                 RunProcess({self, "--run", kLocatorAddress, port}, base / "install");
             if (run.ms < 0 || catRun.ms < 0) {
-                std::printf("target update_run_check_2000: failed (goal <= 1.00x cat) short\n");
+                PrintTarget("update_run_check_2000", "failed", "<= 1.00x cat", false);
                 return 1;
             }
             std::printf("check round %d: update run %.1f ms, cat %.1f ms\n", round + 1, run.ms,
@@ -297,15 +300,15 @@ int main(int argc, char** argv) {
             peakCheckKb = std::max(peakCheckKb, run.peakKb);
         }
     }
-    PrintTarget("update_run_check_2000", bestCheck, bestCat, 1.0, "cat");
+    PrintRatioTarget("update_run_check_2000", bestCheck, bestCat, 1.0, "cat");
 
     const double largestMb = std::max(kFullFileSize, kCheckFileSize) / 1e6;
     const double goalMb = 40 + 2 * largestMb;
     const double peakMb = std::max(peakFullKb, peakCheckKb) / 1024.0;
-    std::printf("target update_run_peak_memory: %.1f MB (full %.1f MB, check %.1f MB) (goal < %.1f "
-                "MB) %s\n",
-                peakMb, peakFullKb / 1024.0, peakCheckKb / 1024.0, goalMb,
-                peakMb < goalMb ? "ok" : "short");
+    PrintTarget("update_run_peak_memory",
+                Formatted("%.1f MB (full %.1f MB, check %.1f MB)", peakMb, peakFullKb / 1024.0,
+                          peakCheckKb / 1024.0),
+                Formatted("< %.1f MB", goalMb), peakMb < goalMb);
 
     return CompareSignedUpdate(base, full, nginx, self) ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // whole 640x234 dialog, and the idle load of an open dialog with a 100 ms timer. Yardsticks
 // measured in the same run: filling the same area once through a window device context, and
 // a bare 100 ms thread timer with no window.
+#include "target_line.h"
 #include "user/display/display.h"
 #include "user/display/headless_display.h"
 #include "win32/dialog.h"
@@ -183,13 +184,12 @@ int main(int argc, char** argv) {
     const double fill_ms = reporter.cpu["fill_dialog_area"] * 1e3;
     std::printf("yardstick fill_dialog_area: %.3f ms CPU (the tick costs %.1f fills)\n", fill_ms,
                 fill_ms > 0 ? tick_ms / fill_ms : 0.0);
-    std::printf("target dialog_tick_full_repaint_640x234: %.3f ms CPU (goal < 1 ms) %s\n", tick_ms,
-                tick_ms > 0 && tick_ms < 1.0 ? "ok" : "short");
+    PrintTarget("dialog_tick_full_repaint_640x234", Formatted("%.3f ms CPU", tick_ms), "< 1 ms",
+                tick_ms > 0 && tick_ms < 1.0);
 
     const double bare = idle_load(2.0, false);
     const double open = idle_load(3.0, true);
     std::printf("yardstick idle_bare_100ms_timer: %.3f%% CPU\n", bare);
-    std::printf("target idle_dialog_100ms_timer: %.3f%% CPU (goal < 1%%) %s\n", open,
-                open < 1.0 ? "ok" : "short");
+    PrintTarget("idle_dialog_100ms_timer", Formatted("%.3f%% CPU", open), "< 1%", open < 1.0);
     return 0;
 }

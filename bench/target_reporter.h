@@ -6,8 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "target_line.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,8 +41,7 @@ public:
                       double goal) const {
         const double s = Seconds(subject), y = Seconds(yardstick);
         const double ratio = s > 0 ? y / s : 0.0;
-        std::printf("target %s: %.2fx (goal >= %.2fx) %s\n", target, ratio, goal,
-                    ratio >= goal ? "ok" : "short");
+        PrintTarget(target, Formatted("%.2fx", ratio), Formatted(">= %.2fx", goal), ratio >= goal);
     }
 
 private:

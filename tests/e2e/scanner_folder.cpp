@@ -62,21 +62,21 @@ std::vector<ScannerStart> ReadScannerStarts(const std::string& log) {
 }
 
 std::map<std::string, std::string> FolderFiles(const std::string& folder) {
+    // The folder may change while it is read (a run writing and renaming its files): a file
+    // that is gone by the time it is read is left out, where a look at the disk for its name
+    // would throw.
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path());
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code typeError;
+        if (!entry->is_regular_file(typeError)) continue;
+        std::ifstream in(entry->path(), std::ios::binary);
+        if (!in) continue;
+        files[entry->path().lexically_relative(folder).string()].assign(
+            std::istreambuf_iterator<char>(in), {});
+    }
     return files;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 } // namespace tlg::test

@@ -3,6 +3,8 @@
 // that records how it was started, and the shipped updater "tovoliteguardupdater.exe".
 #pragma once
 
+#include "tests/support/file_bytes.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -37,7 +39,5 @@ std::vector<ScannerStart> ReadScannerStarts(const std::string& log);
 
 // Every regular file below folder (names relative to it, "/" between folders) and its bytes.
 std::map<std::string, std::string> FolderFiles(const std::string& folder);
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
 
 } // namespace tlg::test

@@ -1,10 +1,11 @@
 #include "tests/e2e/test_user.h"
 
+#include "tests/support/file_bytes.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 
 namespace tlg::test {
@@ -93,8 +94,7 @@ void TestUser::SetUserString(const std::string& key, const std::string& name,
 }
 
 std::string TestUser::UserHive() const {
-    std::ifstream in(UserHivePath(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return ReadFile(UserHivePath());
 }
 
 } // namespace tlg::test

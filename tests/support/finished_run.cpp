@@ -1,10 +1,9 @@
 #include "tests/support/finished_run.h"
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -13,11 +12,6 @@ extern char** environ;
 namespace tlg::test {
 
 namespace {
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
@@ -70,8 +64,8 @@ FinishedRun Run(const std::vector<std::string>& argv, const std::vector<std::str
     }
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    run.out = ReadWhole(out);
-    run.err = ReadWhole(err);
+    run.out = ReadFile(out);
+    run.err = ReadFile(err);
     return run;
 }
 

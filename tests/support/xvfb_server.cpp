@@ -35,6 +35,9 @@ XvfbServer::XvfbServer(int width, int height) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    // Nothing of the test's own output: a test program that dies (a sanitizer's abort) leaves
+    // the server running, and ctest would wait for its output to end as long as it runs.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     // -noreset: by default the server starts over each time its last client leaves, and a
