@@ -62,13 +62,10 @@ protected:
         m_copy = m_updater ? ChildOf(m_updater) : 0;
         return chain;
     }
-    // Waits until the copy wrote its first download: its window is up and it holds its name.
-    bool CopyAtWork() const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!std::filesystem::exists(m_install + "/a.dll") &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return std::filesystem::exists(m_install + "/a.dll");
+    // Waits until the copy is fetching the release's large file: its window is up and it
+    // holds its name (what it fetched waits unswitched until the whole set is in).
+    static bool CopyAtWork(ProcessChain& chain) {
+        return chain.Terminal()->WaitFor("large.dat", 20000);
     }
     void PaceTheRelease() {
         m_release.WriteFile("signatures/large.dat", std::string(400000, 'l'));
@@ -101,11 +98,10 @@ TEST_F(ForegroundTest, CtrlCOrARequestToEndStopsTheRunAndTheFirstProcessWaitsFor
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(m_install + "/a.dll");
         std::filesystem::remove(m_install + "/signatures/large.dat");
         auto chain = StartOnTerminal();
         ASSERT_NE(m_copy, 0) << chain->Terminal()->Output();
-        ASSERT_TRUE(CopyAtWork()) << chain->Terminal()->Output();
+        ASSERT_TRUE(CopyAtWork(*chain)) << chain->Terminal()->Output();
         EXPECT_TRUE(Running(m_updater)) << "the installed updater did not wait";
 
         if (c.stop)

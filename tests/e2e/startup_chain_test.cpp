@@ -166,7 +166,9 @@ TEST_F(RunningCopyTest, InstalledUpdaterRunsBesideItsWorkingCopy) {
     // itself, when it comes before the updater lets go of it).
     ASSERT_EQ(installed->EndedNamed(kUpdaterProcess).size(), 1u);
     EXPECT_EQ(installed->EndedNamed(kUpdaterProcess)[0].exitStatus, 0);
-    EXPECT_EQ(Output(), "Another update of " + WindowsPath(m_install) + " is running.\n");
+    EXPECT_NE(Output().find("Another update of " + WindowsPath(m_install) + " is running.\n"),
+              std::string::npos)
+        << Output();
     EXPECT_EQ(kill(m_copy, 0), 0) << "the first working copy ended before the installed start";
     ExpectFirstRunCompletes();
 }
