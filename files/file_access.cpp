@@ -1,10 +1,11 @@
 #include "files/file_access.h"
 
-#include "files/temp_file.h"
+#include "files/pending_file.h"
 
 #include "win32/crt.h"
 #include "win32/files.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -19,72 +20,21 @@ bool is_separator(char c) {
     return c == '\\' || c == '/';
 }
 
-bool is_drive(const std::string& text) {
-    return text.size() == 2 && text[1] == ':';
-}
-
 bool is_folder(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The folder that holds a file name: "" when the name has no separator (the current
-// directory, or that of a drive for "C:name"), the root for "\name" and "C:\name".
-std::string folder_of(const std::string& name) {
-    const auto last = name.find_last_of("\\/");
-    if (last == std::string::npos) return is_drive(name.substr(0, 2)) ? name.substr(0, 2) : "";
-    const std::string folder = name.substr(0, last);
-    return folder.empty() || is_drive(folder) ? name.substr(0, last + 1) : folder;
-}
-
-// Writes every byte through the descriptor of the new, empty temporary file and closes it;
-// true only when all of them went in. The file is not flushed to the disk here: see
-// write_replacing.
-bool fill_file(int fd, const void* data, int length) {
-    const bool written = length == 0 || _write(fd, data, static_cast<unsigned>(length)) == length;
-    return _close(fd) == 0 && written;
-}
-
-// Gives temp the name target. A file already there hands on its permissions (so its readers
-// keep their access) and is replaced over its read-only flag too; when that fails, the target
-// keeps its flag. The flag is the name's own: a symbolic link is replaced, never changed.
-bool take_name(const char* temp, const char* target) {
-    const DWORD attributes = GetFileAttributesA(target);
-    const bool read_only = attributes != INVALID_FILE_ATTRIBUTES &&
-                           !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                           (attributes & FILE_ATTRIBUTE_READONLY);
-    if (read_only) _chmod(target, _S_IREAD | _S_IWRITE);
-    // A replaced file keeps its mode; a new one keeps the mode it was made with. A file that
-    // another writer makes between the two steps is then replaced as any existing file is.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (ReplaceFileA(target, temp, nullptr, 0, nullptr, nullptr)) return true;
-        if (GetLastError() != ERROR_FILE_NOT_FOUND) break;
-        if (MoveFileExA(temp, target, 0)) return true;
-        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
-    }
-    if (read_only) _chmod(target, _S_IREAD);
-    return false;
-}
-
-// WriteWholeFile with the _open permission of a new file.
+// WriteWholeFile with the _open permission of a new file. The bytes go to a new file beside
+// the target, which then takes the target's name in one step: however the process ends, the
+// target holds its old content or the new one, whole.
 int write_replacing(const char* name, const void* data, int length, int permission) {
     if (!name || !*name || length < 0 || (length > 0 && !data)) return 0;
-    const std::string target = name;
-    const std::string folder = folder_of(target);
-    if (!folder.empty()) CreateFolderPath(folder.c_str());
-
-    // The bytes go to a new file beside the target, which then takes the target's name in one
-    // step: however the process ends, the target holds its old content or the new one, whole.
-    // Neither step waits for the disk: two flushes per file cost more than fetching the file.
-    // A power cut may still leave a new file short (ext4 and its kind flush a file that
-    // replaces another by rename), and the next update fetches every file whose size or
-    // checksum is off.
-    std::string temp;
-    const int fd = CreateTempFile(folder, permission, temp);
-    if (fd == -1) return 0;
-    if (fill_file(fd, data, length) && take_name(temp.c_str(), name)) return 1;
-    DeleteFileA(temp.c_str());
-    return 0;
+    PendingFile file;
+    return file.Start(name, permission) && file.Write(data, static_cast<std::size_t>(length)) &&
+                   file.Install()
+               ? 1
+               : 0;
 }
 
 } // namespace
@@ -105,6 +55,28 @@ int ReadWholeFile(const char* name, char** data, int* size) {
     *data = buffer;
     *size = static_cast<int>(length);
     return 1;
+}
+
+int ReadFileInPieces(const char* name, std::int64_t length, char* piece, std::size_t pieceSize,
+                     const std::function<void(const char*, std::size_t)>& take) {
+    if (!name || !piece || pieceSize == 0) return 0;
+    const int fd = _open(name, _O_RDONLY | _O_BINARY);
+    if (fd == -1) return 0;
+    bool whole = _filelength(fd) == length;
+    std::int64_t left = length;
+    while (whole && left > 0) {
+        const unsigned want = static_cast<unsigned>(
+            std::min<std::int64_t>(left, static_cast<std::int64_t>(pieceSize)));
+        const int read = _read(fd, piece, want);
+        if (read <= 0) {
+            whole = false;
+            break;
+        }
+        take(piece, static_cast<std::size_t>(read));
+        left -= read;
+    }
+    _close(fd);
+    return whole ? 1 : 0;
 }
 
 int WriteWholeFile(const char* name, const void* data, int length) {

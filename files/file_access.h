@@ -1,10 +1,21 @@
 // Whole-file reads and writes and folder creation on Windows-style paths.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
 // 1 with a new buffer (release it with delete[]) holding the whole file and a zero byte
 // behind it, and the file's length; 0 when the file cannot be opened or read, the outputs
 // untouched. Only a regular file is read: a folder, a device or a pipe gives 0 at once.
 int ReadWholeFile(const char* name, char** data, int* size);
+
+// Reads a file that must be exactly length bytes long from its start through piece (of
+// pieceSize bytes), handing each part read to take in order; nothing more of the file is held
+// in memory. 1 when the file was length bytes long and all of them were read; 0 when it
+// cannot be opened, has another length or a read fails (take may have seen a part by then).
+int ReadFileInPieces(const char* name, std::int64_t length, char* piece, std::size_t pieceSize,
+                     const std::function<void(const char*, std::size_t)>& take);
 
 // 1 when the file now holds exactly those bytes. The file is replaced atomically: a crash or
 // a full disk at any moment leaves the old content or the new one, whole. Missing folders of

@@ -1,14 +1,31 @@
 #include "update/entry_check.h"
 
-#include "update/checksum.h"
 #include "files/file_access.h"
+#include "update/checksum.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <new>
+
+namespace {
+
+// Local files are read through a buffer of at most this size, so a large database costs no
+// more memory than a small one.
+constexpr std::size_t kReadPiece = 256 * 1024;
+
+} // namespace
 
 int IsEntryCurrent(const ManifestEntry& entry) {
-    char* data = nullptr;
-    int size = 0;
-    if (!ReadWholeFile(entry.strName.c_str(), &data, &size)) return 0;
-    const bool current = size == entry.iSize &&
-                         ComputeChecksum(data, static_cast<std::size_t>(size)) == entry.iChecksum;
-    delete[] data;
-    return current ? 1 : 0;
+    if (entry.iSize < 0) return 0;
+    const std::size_t pieceSize =
+        std::max<std::size_t>(1, std::min(kReadPiece, static_cast<std::size_t>(entry.iSize)));
+    const std::unique_ptr<char[]> piece(new (std::nothrow) char[pieceSize]);
+    if (!piece) return 0;
+    ChecksumBuilder checksum;
+    if (!ReadFileInPieces(
+            entry.strName.c_str(), entry.iSize, piece.get(), pieceSize,
+            [&](const char* data, std::size_t length) { checksum.Add(data, length); }))
+        return 0;
+    return checksum.Result() == entry.iChecksum ? 1 : 0;
 }

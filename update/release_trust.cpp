@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kAgent = "TovoHTTP 1.0";
 constexpr const char* kProductKey = "Software\\TovoNet\\TovoLiteGuard";
 constexpr const char* kSerialValue = "ReleaseSerial";
 constexpr const char* kVerifiedUntilValue = "ReleaseVerifiedUntil";
@@ -21,7 +20,7 @@ constexpr int kTextUnverifiedSince = 30;
 constexpr int kTextNeverVerified = 31;
 constexpr int kTextCurrentUntil = 32;
 // A signature file has a line per manifest entry: it gets the manifest's own limit.
-constexpr int kSignatureBufferSize = 30720000;
+constexpr int kSignatureBufferSize = kLargestBody;
 
 // Records the release as accepted; false when it cannot be, so that a registry that keeps no
 // serial cannot make an older release pass for the latest.
@@ -96,7 +95,11 @@ bool ReleaseTrust::Establish(TransferRequest& request, std::string_view serverPa
     if (!buffer) return false;
     request.strObject = AppendUrlPart(serverPath, kSignatureFileName);
     int length = 0;
-    if (!request.Transfer(kAgent, buffer.get(), kSignatureBufferSize, kSignatureBufferSize, length))
+    int status = 0;
+    // An answer other than success (an error page, a proxy's refusal) is no signature file.
+    if (!request.Transfer(kTransferAgent, buffer.get(), kSignatureBufferSize, kSignatureBufferSize,
+                          length, status) ||
+        status != kHttpOk)
         return false;
     std::optional<SignedRelease> release = ReadSignatureFile(
         std::string_view(buffer.get(), static_cast<std::size_t>(length)), ReleaseVerifyingKeys());
@@ -114,24 +117,23 @@ bool ReleaseTrust::Names(std::string_view name) const {
     return !m_signed || m_signed->files.contains(name);
 }
 
-DownloadCheck ReleaseTrust::Vouch(std::string_view name, const void* data, std::size_t length) {
+DownloadCheck ReleaseTrust::Vouch(std::string_view name) const {
     if (!m_signed) return DownloadCheck(true);
     const auto file = m_signed->files.find(name);
     if (file == m_signed->files.end()) return DownloadCheck(false);
-    if (!m_digests) m_digests = std::make_unique<DigestWorker>();
-    m_digests->Start(data, length);
-    return DownloadCheck(*m_digests, file->second);
+    return DownloadCheck(file->second);
 }
 
-bool DownloadCheck::Passed() {
-    if (m_pWorker) {
-        const std::optional<Sha256Digest> digest = m_pWorker->Finish();
-        m_pWorker = nullptr;
-        m_bAnswer = digest && *digest == m_expected;
-    }
-    return m_bAnswer;
+void DownloadCheck::Add(const void* data, std::size_t length) {
+    if (m_pDigest) m_pDigest->Add(data, length);
 }
 
-DownloadCheck::~DownloadCheck() {
-    if (m_pWorker) m_pWorker->Finish();
+void DownloadCheck::Restart() {
+    if (m_pDigest) m_pDigest->Restart();
+}
+
+bool DownloadCheck::Passed() const {
+    if (!m_pDigest) return m_bAnswer;
+    const std::optional<Sha256Digest> digest = m_pDigest->Digest();
+    return digest && *digest == m_expected;
 }

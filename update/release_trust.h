@@ -6,8 +6,8 @@
 // than one accepted before or implausibly far ahead of it is refused.
 #pragma once
 
-#include "update/digest_worker.h"
 #include "update/release_signature.h"
+#include "update/sha256_stream.h"
 #include "update/transfer.h"
 
 #include <cstddef>
@@ -31,23 +31,25 @@ std::optional<std::int64_t> ReleaseVerifiedUntil();
 std::string UnverifiedReleaseNotice();
 
 // Whether one download may be written as its file. A signed release's answer needs the
-// download's digest, which is worked out on another thread while the run pauses; the check
-// waits for it when the answer is asked for, or when the check goes, so the bytes it reads
-// must outlive it.
+// download's digest, worked out as its bytes pass: Add each piece in order (Restart when the
+// download starts over), then ask.
 class DownloadCheck {
 public:
-    bool Passed();
-    ~DownloadCheck();
-    DownloadCheck(const DownloadCheck&) = delete;
-    DownloadCheck& operator=(const DownloadCheck&) = delete;
+    DownloadCheck(DownloadCheck&&) = default;
+    DownloadCheck& operator=(DownloadCheck&&) = default;
+
+    void Add(const void* data, std::size_t length);
+    void Restart();
+    // Whether the bytes added since the last restart may be written as the file.
+    bool Passed() const;
 
 private:
     friend class ReleaseTrust;
     explicit DownloadCheck(bool answer) : m_bAnswer(answer) {}
-    DownloadCheck(DigestWorker& worker, const Sha256Digest& expected)
-        : m_pWorker(&worker), m_expected(expected) {}
+    explicit DownloadCheck(const Sha256Digest& expected)
+        : m_pDigest(std::make_unique<Sha256Stream>()), m_expected(expected) {}
 
-    DigestWorker* m_pWorker = nullptr; // set while the digest is being worked out
+    std::unique_ptr<Sha256Stream> m_pDigest; // set when the digest decides
     Sha256Digest m_expected{};
     bool m_bAnswer = false;
 };
@@ -67,10 +69,9 @@ public:
     // Whether the entry named name may be fetched at all.
     bool Names(std::string_view name) const;
 
-    // Starts checking whether the bytes received for name may be written as that file.
-    DownloadCheck Vouch(std::string_view name, const void* data, std::size_t length);
+    // The check of whether bytes received for name may be written as that file.
+    DownloadCheck Vouch(std::string_view name) const;
 
 private:
     std::optional<SignedRelease> m_signed; // empty: no key pinned, the manifest decides
-    std::unique_ptr<DigestWorker> m_digests;
 };

@@ -1,10 +1,10 @@
 #include "update/runtime_check.h"
 
-#include "launcher/launcher.h"
 #include "catalog/message_catalog.h"
+#include "files/file_access.h"
+#include "launcher/launcher.h"
 #include "settings/install_folder.h"
 #include "settings/settings.h"
-#include "files/file_access.h"
 #include "update/build_setting_list.h"
 #include "update/progress.h"
 #include "update/proxy_copy.h"
@@ -152,7 +152,7 @@ int InstallRuntimeLibraries() {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kInstallerBufferSize]);
     if (!buffer) return 0;
     int received = 0;
-    const int ok = request.Transfer("TovoHTTP 1.0", buffer.get(), kInstallerBufferSize,
+    const int ok = request.Transfer(kTransferAgent, buffer.get(), kInstallerBufferSize,
                                     kInstallerBufferSize, received);
     // Only the bytes just checked are started: WriteWholeFile puts them in a new file that
     // takes the installer's name only once they are all in, so when it fails, whatever lay there

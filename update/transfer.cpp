@@ -1,6 +1,11 @@
 #include "update/transfer.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "win32/user.h"
 #include "win32/wininet.h"
@@ -34,6 +39,9 @@ void DispatchWaitingMessages() {
 
 // Closes the handles in the order request, connection, Internet handle.
 struct OpenHandles {
+    OpenHandles() = default;
+    OpenHandles(const OpenHandles&) = delete;
+    OpenHandles& operator=(const OpenHandles&) = delete;
     HINTERNET internet = nullptr;
     HINTERNET connection = nullptr;
     HINTERNET request = nullptr;
@@ -44,46 +52,93 @@ struct OpenHandles {
     }
 };
 
-} // namespace
+// The status of the request's final response; 0 when it cannot be read.
+int StatusOf(HINTERNET request) {
+    DWORD status = 0;
+    DWORD length = sizeof status;
+    if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length,
+                        nullptr))
+        return 0;
+    return static_cast<int>(status);
+}
 
-int TransferRequest::Transfer(const char* agent, char* buffer, int capacity, int displayTotal,
-                              int& receivedSize) const {
-    receivedSize = 0;
-    if (!buffer || capacity < 1) return 0;
+// A header of the final response as text; empty when it is missing or longer than a validator
+// or a range can sensibly be.
+std::string HeaderOf(HINTERNET request, DWORD kind, const char* name = "") {
+    char text[512];
+    std::snprintf(text, sizeof text, "%s", name);
+    DWORD length = sizeof text;
+    if (!HttpQueryInfoA(request, kind, text, &length, nullptr)) return std::string();
+    return std::string(text, length);
+}
 
-    OpenHandles h;
+// The first byte of a partial response's "bytes first-last/total"; -1 when it is not one.
+std::int64_t RangeStartOf(const std::string& contentRange) {
+    constexpr std::string_view unit = "bytes ";
+    if (!contentRange.starts_with(unit)) return -1;
+    std::int64_t first = -1;
+    const char* begin = contentRange.data() + unit.size();
+    const char* end = contentRange.data() + contentRange.size();
+    const auto [stop, error] = std::from_chars(begin, end, first);
+    return error == std::errc() && stop != end && *stop == '-' ? first : -1;
+}
+
+// Opens the handles and sends the request, with extraHeaders (lines ending in a line feed)
+// after the two fixed ones; false when any step fails.
+bool SendRequest(const TransferRequest& r, const char* agent, const std::string& extraHeaders,
+                 OpenHandles& h) {
     h.internet = InternetOpenA(agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-    if (!h.internet) return 0;
+    if (!h.internet) return false;
 
-    const bool proxied = bUseProxy != 0 && !strProxyAddress.empty();
+    const bool proxied = r.bUseProxy != 0 && !r.strProxyAddress.empty();
     if (proxied) {
-        std::string proxy = strProxyAddress + ":" + std::to_string(iProxyPort);
+        std::string proxy = r.strProxyAddress + ":" + std::to_string(r.iProxyPort);
         INTERNET_PROXY_INFO info{INTERNET_OPEN_TYPE_PROXY, proxy.c_str(), nullptr};
         InternetSetOptionA(h.internet, INTERNET_OPTION_PROXY, &info, sizeof info);
     }
 
-    h.connection = InternetConnectA(h.internet, strServer.c_str(), INTERNET_INVALID_PORT_NUMBER,
+    h.connection = InternetConnectA(h.internet, r.strServer.c_str(), INTERNET_INVALID_PORT_NUMBER,
                                     nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
-    if (!h.connection) return 0;
+    if (!h.connection) return false;
 
-    if (bUseProxy != 0 && !strProxyUser.empty()) {
+    if (r.bUseProxy != 0 && !r.strProxyUser.empty()) {
         InternetSetOptionA(h.connection, INTERNET_OPTION_PROXY_USERNAME,
-                           const_cast<char*>(strProxyUser.c_str()),
-                           static_cast<DWORD>(strProxyUser.size()));
+                           const_cast<char*>(r.strProxyUser.c_str()),
+                           static_cast<DWORD>(r.strProxyUser.size()));
         InternetSetOptionA(h.connection, INTERNET_OPTION_PROXY_PASSWORD,
-                           const_cast<char*>(strProxyPassword.c_str()),
-                           static_cast<DWORD>(strProxyPassword.size()));
+                           const_cast<char*>(r.strProxyPassword.c_str()),
+                           static_cast<DWORD>(r.strProxyPassword.size()));
     }
 
-    const std::string referrer = "http://" + strServer;
-    h.request = HttpOpenRequestA(h.connection, "GET", strObject.c_str(), nullptr, referrer.c_str(),
-                                 nullptr, INTERNET_FLAG_EXISTING_CONNECT, 0);
-    if (!h.request) return 0;
+    const std::string referrer = "http://" + r.strServer;
+    h.request = HttpOpenRequestA(h.connection, "GET", r.strObject.c_str(), nullptr,
+                                 referrer.c_str(), nullptr, INTERNET_FLAG_EXISTING_CONNECT, 0);
+    if (!h.request) return false;
 
     // The request carries no body, so its length is 0.
-    const char headers[] = "Content-Type: application/x-www-form-urlencoded\nContent-length: 0";
-    if (!HttpSendRequestA(h.request, headers, static_cast<DWORD>(-1), const_cast<char*>(""), 0))
-        return 0;
+    std::string headers = "Content-Type: application/x-www-form-urlencoded\nContent-length: 0";
+    if (!extraHeaders.empty()) headers.append("\n").append(extraHeaders);
+    return HttpSendRequestA(h.request, headers.c_str(), static_cast<DWORD>(-1),
+                            const_cast<char*>(""), 0);
+}
+
+} // namespace
+
+int TransferRequest::Transfer(const char* agent, char* buffer, int capacity, int displayTotal,
+                              int& receivedSize) const {
+    int status = 0;
+    return Transfer(agent, buffer, capacity, displayTotal, receivedSize, status);
+}
+
+int TransferRequest::Transfer(const char* agent, char* buffer, int capacity, int displayTotal,
+                              int& receivedSize, int& status) const {
+    receivedSize = 0;
+    status = 0;
+    if (!buffer || capacity < 1) return 0;
+
+    OpenHandles h;
+    if (!SendRequest(*this, agent, std::string(), h)) return 0;
+    status = StatusOf(h.request);
 
     // A piece may only be read while 100 bytes fit before the zero byte; a body that reaches
     // that point is read once more to see whether it ends there, into a scratch piece, so that
@@ -109,4 +164,53 @@ int TransferRequest::Transfer(const char* agent, char* buffer, int capacity, int
     buffer[received] = '\0';
     receivedSize = received;
     return 1;
+}
+
+int TransferRequest::Stream(const char* agent, const BodyRange& range, BodySink& sink,
+                            int displayTotal, TransferReply& reply) const {
+    reply = TransferReply();
+    std::string extraHeaders;
+    if (range.iFrom > 0) {
+        extraHeaders = "Range: bytes=" + std::to_string(range.iFrom) + "-";
+        if (!range.strValidator.empty()) extraHeaders += "\nIf-Range: " + range.strValidator;
+    }
+    OpenHandles h;
+    if (!SendRequest(*this, agent, extraHeaders, h)) return 0;
+    reply.iStatus = StatusOf(h.request);
+    reply.strValidator = HeaderOf(h.request, HTTP_QUERY_ETAG);
+    if (reply.strValidator.empty())
+        reply.strValidator = HeaderOf(h.request, HTTP_QUERY_LAST_MODIFIED);
+
+    // Only the rest asked for, or the whole object, is the object's body.
+    std::int64_t from = 0;
+    if (reply.iStatus == kHttpPartialContent && range.iFrom > 0 &&
+        RangeStartOf(HeaderOf(h.request, HTTP_QUERY_CUSTOM, "Content-Range")) == range.iFrom)
+        from = range.iFrom;
+    else if (reply.iStatus != kHttpOk)
+        return 0;
+    if (from > range.iLimit || !sink.Begin(from)) return 0;
+
+    // Pieces of 100 bytes gather in the fixed buffer, which goes to the sink whenever the next
+    // piece might not fit, and at the end.
+    std::vector<char> staged(kStreamPiece);
+    std::size_t filled = 0;
+    std::int64_t received = from;
+    for (;;) {
+        DispatchWaitingMessages();
+        if (pProgressText)
+            PublishProgress(*pProgressText,
+                            static_cast<int>(std::min<std::int64_t>(received, INT_MAX)),
+                            displayTotal);
+        DWORD read = 0;
+        if (!InternetReadFile(h.request, staged.data() + filled, kReadPiece, &read)) return 0;
+        if (read == 0) break;
+        received += read;
+        if (received > range.iLimit) return 0;
+        filled += read;
+        if (staged.size() - filled < kReadPiece) {
+            if (!sink.Take(staged.data(), filled)) return 0;
+            filled = 0;
+        }
+    }
+    return filled == 0 || sink.Take(staged.data(), filled) ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include "settings/settings.h"
 #include "update/checksum.h"
 #include "update/entry_check.h"
+#include "update/file_download.h"
 #include "update/locator.h"
 #include "update/manifest.h"
 #include "update/manifest_name.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <set>
@@ -27,9 +29,7 @@
 
 namespace {
 
-constexpr const char* kAgent = "TovoHTTP 1.0";
 constexpr const char* kManifestName = "tlgrep.ini";
-constexpr int kBufferSize = 30720000;
 constexpr int kTries = 8;
 constexpr int kLeastExeSize = 1000;
 constexpr int kDisplayMargin = 8192;
@@ -40,10 +40,10 @@ constexpr int kTextErrorCaption = 7;
 constexpr int kTextDownloading = 8;
 constexpr int kTextConnectionError = 9;
 
-// A buffer for one body. It is not value-initialised: pages that the body never reaches are
-// never touched, so they cost no memory.
-std::unique_ptr<char[]> TakeBuffer() {
-    return std::unique_ptr<char[]>(new (std::nothrow) char[kBufferSize]);
+// The manifest's buffer. It is not value-initialised: pages that the manifest never reaches
+// are never touched, so they cost no memory.
+std::unique_ptr<char[]> TakeManifestBuffer() {
+    return std::unique_ptr<char[]>(new (std::nothrow) char[kLargestBody]);
 }
 
 // An error message of the run, owned by no window; the worker waits until it is closed. The
@@ -57,7 +57,7 @@ void ShowRunError(int text, const std::string& notice = "") {
 
 // An object path naming an ".exe" anywhere but at its very start is a program; a program's
 // body shorter than 1,000 bytes is an error page, not the file.
-bool IsShortProgram(const std::string& object, int received) {
+bool IsShortProgram(const std::string& object, std::int64_t received) {
     std::string lower = object;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
@@ -83,12 +83,17 @@ public:
 
 private:
     void WorkThroughManifest() {
-        std::unique_ptr<char[]> manifest = TakeBuffer();
+        std::unique_ptr<char[]> manifest = TakeManifestBuffer();
         g_UpdateProgress.strStatus.Set(GetText(kTextDownloadingUpdate));
         m_request.strObject = AppendUrlPart(m_server.strPath, kManifestName);
         int length = 0;
+        int status = 0;
+        // Only a successful answer is the manifest: an error page (a folder that is not there,
+        // a server in trouble, a proxy that refuses) is not.
         if (!manifest ||
-            !m_request.Transfer(kAgent, manifest.get(), kBufferSize, kBufferSize, length) ||
+            !m_request.Transfer(kTransferAgent, manifest.get(), kLargestBody, kLargestBody, length,
+                                status) ||
+            status != kHttpOk ||
             !m_trust.Establish(
                 m_request, m_server.strPath,
                 std::string_view(manifest.get(), static_cast<std::size_t>(length)))) {
@@ -118,36 +123,40 @@ private:
         if (IsEntryCurrent(entry)) return true;
         const std::string folder = FolderOfFile(entry.strName);
         if (m_sweptFolders.insert(folder).second) SweepStaleTempFiles(folder);
+        FileDownload download(entry, m_trust.Vouch(entry.strName));
         for (int attempt = 1; attempt <= kTries; ++attempt)
-            if (TryDownload(entry)) return true;
+            if (TryDownload(entry, download)) return true;
         ShowRunError(kTextConnectionError);
         return false;
     }
 
-    bool TryDownload(const ManifestEntry& entry) {
-        std::unique_ptr<char[]> buffer = TakeBuffer();
+    // The body streams into a pending file beside the entry's file; a try after a cut
+    // transfer asks only for what is missing.
+    bool TryDownload(const ManifestEntry& entry, FileDownload& download) {
         std::string status = GetText(kTextDownloading);
         status += entry.strName;
         g_UpdateProgress.strStatus.Set(status);
         m_request.strServer = m_server.strHost;
         m_request.strObject = AppendUrlPart(m_server.strPath, entry.strName);
-        int received = 0;
         const int displayTotal =
             entry.iSize > INT_MAX - kDisplayMargin ? INT_MAX : entry.iSize + kDisplayMargin;
+        TransferReply reply;
         const int ok =
-            buffer ? m_request.Transfer(kAgent, buffer.get(), kBufferSize, displayTotal, received)
-                   : 0;
-        // A signed release's digest of the body is worked out while the run pauses.
-        DownloadCheck vouched =
-            m_trust.Vouch(entry.strName, buffer.get(), static_cast<std::size_t>(received));
+            m_request.Stream(kTransferAgent, download.NextRange(), download, displayTotal, reply);
+        download.Ended(ok != 0, reply);
         Sleep(1);
-        if (IsShortProgram(m_request.strObject, received) || !ok) return false;
-        if (ComputeChecksum(buffer.get(), static_cast<std::size_t>(received)) != entry.iChecksum ||
-            !vouched.Passed())
+        // A file that cannot be written is not retried: the file stays as it was, whole, and
+        // the next run finds it different again. The run goes on with the next entries.
+        if (download.WriteFailed()) {
+            m_bWriteFailed = true;
+            return true;
+        }
+        if (!ok) return false;
+        if (IsShortProgram(m_request.strObject, download.Received()) || !download.Verified()) {
+            download.StartOver();
             return false;
-        // A failed write is not retried: the file stays as it was, whole, and the next run
-        // finds it different again. The run goes on with the next entries.
-        if (!WriteWholeFile(entry.strName.c_str(), buffer.get(), received)) m_bWriteFailed = true;
+        }
+        if (!download.Install()) m_bWriteFailed = true;
         return true;
     }
 

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <string>
@@ -117,6 +118,53 @@ TEST(WinInet, EmptyBodyAndErrorPagesAreBodiesLikeAnyOther) {
     received.clear();
     second.ReadAll(100, received);
     EXPECT_EQ(received, page);
+}
+
+// The status and headers read are those of the final response, after a redirect; text and
+// number forms, a buffer too small and a header that is not there.
+TEST(WinInet, QueryInfoReadsTheFinalResponsesStatusAndHeaders) {
+    ScriptedHttpServer target(
+        kAddress,
+        {ScriptStep::Send(HttpResponse(206, "Partial Content", "rest",
+                                       "ETag: \"v1\"\r\nContent-Range:  bytes 6-9/10 \r\n"
+                                       "Last-Modified: Sat, 02 Jan 2027 10:00:00 GMT\r\n"))});
+    ScriptedHttpServer origin(
+        kAddress, {ScriptStep::Send(HttpResponse(302, "Found", "",
+                                                 "ETag: \"origin\"\r\nLocation: http://" +
+                                                     target.HostPort() + "/n\r\n"))});
+    Get get(origin.HostPort());
+    ASSERT_TRUE(get.Sent());
+    DWORD status = 0, length = sizeof status;
+    ASSERT_TRUE(HttpQueryInfoA(get.Request(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER,
+                               &status, &length, nullptr));
+    EXPECT_EQ(status, 206u);
+    char text[64];
+    length = sizeof text;
+    ASSERT_TRUE(HttpQueryInfoA(get.Request(), HTTP_QUERY_STATUS_CODE, text, &length, nullptr));
+    EXPECT_EQ(std::string(text, length), "206");
+    length = sizeof text;
+    ASSERT_TRUE(HttpQueryInfoA(get.Request(), HTTP_QUERY_ETAG, text, &length, nullptr));
+    EXPECT_EQ(std::string(text), "\"v1\"");
+    EXPECT_EQ(length, 4u);
+    length = sizeof text;
+    ASSERT_TRUE(HttpQueryInfoA(get.Request(), HTTP_QUERY_LAST_MODIFIED, text, &length, nullptr));
+    EXPECT_EQ(std::string(text), "Sat, 02 Jan 2027 10:00:00 GMT");
+    std::strcpy(text, "content-range");
+    length = sizeof text;
+    ASSERT_TRUE(HttpQueryInfoA(get.Request(), HTTP_QUERY_CUSTOM, text, &length, nullptr));
+    EXPECT_EQ(std::string(text), "bytes 6-9/10");
+
+    length = 3;
+    EXPECT_FALSE(HttpQueryInfoA(get.Request(), HTTP_QUERY_ETAG, text, &length, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(length, 5u);
+    std::strcpy(text, "X-Missing");
+    length = sizeof text;
+    EXPECT_FALSE(HttpQueryInfoA(get.Request(), HTTP_QUERY_CUSTOM, text, &length, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_HTTP_HEADER_NOT_FOUND);
+    length = sizeof status;
+    EXPECT_FALSE(HttpQueryInfoA(get.Request(), HTTP_QUERY_ETAG | HTTP_QUERY_FLAG_NUMBER, &status,
+                                &length, nullptr));
 }
 
 TEST(WinInet, RedirectIsFollowed) {

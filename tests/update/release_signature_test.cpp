@@ -2,7 +2,6 @@
 // it takes.
 #include "tools/manifest/signing_key.h"
 #include "update/build_setting_list.h"
-#include "update/digest_worker.h"
 #include "update/hex_text.h"
 #include "update/release_signature.h"
 #include "update/utc_time.h"
@@ -228,25 +227,6 @@ TEST(BuildSettingList, ItemsBetweenCommas) {
     EXPECT_EQ(SplitBuildSettingList(""), std::vector<std::string>{});
     EXPECT_EQ(SplitBuildSettingList("a"), std::vector<std::string>{"a"});
     EXPECT_EQ(SplitBuildSettingList(",a,,b,"), (std::vector<std::string>{"a", "b"}));
-}
-
-} // namespace
-
-namespace {
-
-TEST(DigestWorker, GivesEachDigestStartedAndEndsWithOneUnfinished) {
-    std::vector<std::string> bodies = {"", "abc", std::string(3'000'000, 'x')};
-    for (int i = 0; i < 50; ++i)
-        bodies.push_back(std::string(static_cast<std::size_t>(i) * 997, static_cast<char>(i)));
-    DigestWorker worker;
-    for (const std::string& body : bodies) {
-        worker.Start(body.data(), body.size());
-        EXPECT_EQ(worker.Finish(), Sha256(body.data(), body.size())) << body.size();
-    }
-    // A digest still being worked out when the worker goes: its thread finishes and ends.
-    const std::string large(20'000'000, 'y');
-    DigestWorker leaving;
-    leaving.Start(large.data(), large.size());
 }
 
 } // namespace

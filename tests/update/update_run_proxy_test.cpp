@@ -77,8 +77,10 @@ TEST_F(UpdateRunTest, FetchesThroughTheConfiguredProxyWithItsCredentials) {
                       (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/b.dll", "/dl/c.dll"}));
             EXPECT_TRUE(MessageTexts().empty());
         } else {
-            // The proxy's refusal page takes the manifest's place; no line of it names a file
-            // that may be written, so nothing more is asked for and nothing changes.
+            // The proxy's refusal (407) is no manifest: the run says it could not update, and
+            // nothing more is asked for and nothing changes.
+            EXPECT_EQ(MessageTexts(),
+                      std::vector<std::string>{"Error: Error updating TovoLiteGuard"});
             EXPECT_EQ(ReadText("b.dll"), "old b");
             EXPECT_FALSE(fs::exists("c.dll"));
             EXPECT_EQ(ObjectsAskedOfProxy(proxy, nginx.HostPort()),

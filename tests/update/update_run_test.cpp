@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <sys/stat.h>
 
@@ -261,6 +262,128 @@ TEST_F(UpdateRunTest, EndsQuietlyOrWithOneMessageWhenThereIsNoManifestToWorkThro
         locator_.reset();
     }
     ::unsetenv("SystemRoot");
+}
+
+// nginx serves the real manifest and files, but answers some of them with an error status
+// (the body is still what the file holds): only a successful answer is the object.
+TEST_F(UpdateRunTest, AnAnswerOtherThanSuccessIsNeverTheManifestNorAFile) {
+    const fs::path release = scratch_.root() / "www" / "dl";
+    const std::string fresh = Bytes('f', 3000);
+    WriteText(release / "a.dll", fresh);
+    WriteText(release / "body-of-b", fresh);
+    const std::string errorAnswers =
+        "location = /dl/busy/tlgrep.ini { error_page 418 =503 /dl/tlgrep.ini; return 418; }\n"
+        "location = /dl/b.dll { error_page 418 =503 /dl/body-of-b; return 418; }\n";
+    tlg::test::NginxServer nginx("127.0.0.72", (scratch_.root() / "www").string(), 0, errorAnswers);
+    struct Case {
+        const char* name;
+        std::string folder;
+        std::string manifest;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"manifest not found (404)", "/dl/none", ManifestLine("a.dll", fresh), {kErrorUpdating}},
+        {"manifest answered with 503", "/dl/busy", ManifestLine("a.dll", fresh), {kErrorUpdating}},
+        {"a file answered with 503", "/dl", ManifestLine("b.dll", fresh), {kErrorConnecting}},
+    };
+    for (const Case& c : cases) {
+        plat::ui::clear_message_box_calls();
+        WriteText(release / "tlgrep.ini", c.manifest);
+        WriteText(release / "busy" / "placeholder", "");
+        WriteText("a.dll", "old a");
+        AnswerWith("127.0.0.73", "http://" + nginx.HostPort() + c.folder);
+        RunOnWorker();
+        EXPECT_EQ(MessageTexts(), c.messages) << c.name;
+        EXPECT_EQ(g_UpdateProgress.bErrorShown.load(), 1) << c.name;
+        EXPECT_EQ(ReadText("a.dll"), "old a") << c.name;
+        EXPECT_FALSE(fs::exists("b.dll")) << c.name;
+        locator_.reset();
+    }
+    const std::vector<std::string> paths = nginx.RequestedPaths(3 + 8);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/dl/b.dll"), 8) << "each answer a try";
+}
+
+// Whether two files hold the same bytes, read a piece at a time.
+bool SameBytes(const fs::path& a, const fs::path& b) {
+    std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+    std::vector<char> x(1 << 20), y(1 << 20);
+    while (first && second) {
+        first.read(x.data(), static_cast<std::streamsize>(x.size()));
+        second.read(y.data(), static_cast<std::streamsize>(y.size()));
+        if (first.gcount() != second.gcount() ||
+            !std::equal(x.begin(), x.begin() + first.gcount(), y.begin()))
+            return false;
+    }
+    return first.eof() && second.eof();
+}
+
+// A file more than three times the size a body once could have in memory arrives whole, and
+// is found current by the next run. (Mostly a hole on disk, so it costs little to make.)
+TEST_F(UpdateRunTest, AFileOfAHundredMegabytesStreamsIntoPlace) {
+    const fs::path release = scratch_.root() / "www" / "dl";
+    const fs::path served = release / "signatures.db";
+    constexpr std::uintmax_t kSize = 100u * 1000 * 1000;
+    WriteText(served, "start of the database");
+    fs::resize_file(served, kSize);
+    {
+        std::fstream patch(served, std::ios::binary | std::ios::in | std::ios::out);
+        for (const std::streamoff at : {1'000'003LL, 30'720'000LL, 77'777'777LL}) {
+            patch.seekp(at);
+            patch << "a line of the database at " << at;
+        }
+        patch.seekp(static_cast<std::streamoff>(kSize) - 4);
+        patch << "end.";
+    }
+    ChecksumBuilder checksum;
+    {
+        std::ifstream in(served, std::ios::binary);
+        std::vector<char> piece(1 << 20);
+        while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount())
+            checksum.Add(piece.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    WriteText(release / "tlgrep.ini", "signatures.db;" + std::to_string(kSize) + ";" +
+                                          std::to_string(checksum.Result()) + "\r\n");
+    tlg::test::NginxServer nginx("127.0.0.76", (scratch_.root() / "www").string());
+    AnswerWith("127.0.0.77", "http://" + nginx.HostPort() + "/dl");
+
+    RunOnWorker();
+    EXPECT_TRUE(MessageTexts().empty());
+    ASSERT_EQ(fs::file_size("signatures.db"), kSize);
+    EXPECT_TRUE(SameBytes("signatures.db", served));
+    RunOnWorker();
+    EXPECT_EQ(nginx.RequestedPaths(3),
+              (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/signatures.db", "/dl/tlgrep.ini"}));
+}
+
+// A body that runs past its entry's size and the display margin cannot be the file, whatever
+// its checksum; one within the margin is taken as the checksum decides.
+TEST_F(UpdateRunTest, ABodyLongerThanItsEntryIsStoppedAndNeverTheFile) {
+    const std::string body = Bytes('l', 3000 + 8192 + 1);
+    const int checksum = ComputeChecksum(body.data(), body.size());
+    struct Case {
+        int entrySize;
+        bool taken;
+    };
+    for (const Case c : {Case{3000, false}, Case{3001, true}}) {
+        plat::ui::clear_message_box_calls();
+        fs::remove("long.dat");
+        const std::string manifest =
+            "long.dat;" + std::to_string(c.entrySize) + ";" + std::to_string(checksum) + "\r\n";
+        ScriptedHttpServer server("127.0.0.74",
+                                  std::vector<Script>{Answer(manifest), Answer(body)});
+        AnswerWith("127.0.0.75", "http://" + server.HostPort() + "/x");
+        RunOnWorker();
+        const std::vector<std::string> paths = RequestedPaths(server);
+        EXPECT_EQ(std::count(paths.begin(), paths.end(), "/x/long.dat"), c.taken ? 1 : 8)
+            << c.entrySize;
+        EXPECT_EQ(fs::exists("long.dat"), c.taken) << c.entrySize;
+        EXPECT_EQ(MessageTexts(),
+                  c.taken ? std::vector<std::string>{} : std::vector<std::string>{kErrorConnecting})
+            << c.entrySize;
+        locator_.reset();
+    }
+    for (const auto& entry : fs::directory_iterator(fs::current_path()))
+        EXPECT_NE(entry.path().extension(), ".TMP") << entry.path();
 }
 
 } // namespace

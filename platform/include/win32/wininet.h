@@ -57,6 +57,7 @@ constexpr DWORD ERROR_INTERNET_INCORRECT_HANDLE_STATE = 12019;
 constexpr DWORD ERROR_INTERNET_CANNOT_CONNECT = 12029;
 constexpr DWORD ERROR_INTERNET_CONNECTION_ABORTED = 12030;
 constexpr DWORD ERROR_INTERNET_CONNECTION_RESET = 12031;
+constexpr DWORD ERROR_HTTP_HEADER_NOT_FOUND = 12150;
 constexpr DWORD ERROR_HTTP_INVALID_SERVER_RESPONSE = 12152;
 constexpr DWORD ERROR_HTTP_REDIRECT_FAILED = 12156;
 
@@ -79,3 +80,19 @@ BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LP
 // or a connection lost before the body is complete, fails the read.
 BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead);
 BOOL InternetCloseHandle(HINTERNET internet);
+
+// What HttpQueryInfoA asks for: one of the kinds, optionally with HTTP_QUERY_FLAG_NUMBER.
+constexpr DWORD HTTP_QUERY_LAST_MODIFIED = 11;
+constexpr DWORD HTTP_QUERY_STATUS_CODE = 19;
+constexpr DWORD HTTP_QUERY_ETAG = 54;
+constexpr DWORD HTTP_QUERY_CUSTOM = 65535; // the header whose name the buffer holds on entry
+constexpr DWORD HTTP_QUERY_FLAG_NUMBER = 0x20000000;
+
+// A fact of the final response of a sent request (after redirects): its status code, or the
+// value of a header. With HTTP_QUERY_FLAG_NUMBER the value is stored as a DWORD (the buffer
+// must hold one); else as zero-terminated text, *bufferLength then the text's length without
+// the zero. A buffer too small fails with ERROR_INSUFFICIENT_BUFFER and *bufferLength the bytes
+// needed, zero included; a header the response lacks fails with ERROR_HTTP_HEADER_NOT_FOUND.
+// index, when given, must point to 0: only a header's first occurrence is read.
+BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength,
+                    LPDWORD index);

@@ -4,11 +4,13 @@
 #include "net/transfer_meter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <sys/socket.h>
 
 #include "net/stall_watch.h"
@@ -139,6 +141,10 @@ struct HttpTransfer::State {
 
     StallWatch watch{HttpTimeouts{}};
 
+    // The header lines of the response being received, without their line ends; a status
+    // line starts them anew, so what is left at the body is the final response's.
+    std::vector<std::string> response_headers;
+
     // The body's progress for a progress display, from the request until the body is in.
     std::optional<BodyMeter> meter;
 
@@ -155,9 +161,19 @@ struct HttpTransfer::State {
         return static_cast<State*>(self)->stage(data, length);
     }
 
-    static std::size_t on_header(char*, std::size_t, std::size_t length, void* self) {
-        static_cast<State*>(self)->watch.received(length, Clock::now());
+    static std::size_t on_header(char* data, std::size_t, std::size_t length, void* self) {
+        static_cast<State*>(self)->keep_header(std::string_view(data, length));
         return length;
+    }
+
+    void keep_header(std::string_view line) {
+        watch.received(line.size(), Clock::now());
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.remove_suffix(1);
+        if (line.starts_with("HTTP/"))
+            response_headers.clear();
+        else if (!line.empty())
+            response_headers.emplace_back(line);
     }
 
     // Every socket of the transfer is made close-on-exec at its creation, so no program
@@ -365,6 +381,30 @@ long HttpTransfer::read(void* buffer, std::size_t length, HttpError& error) {
         return -1;
     }
     return static_cast<long>(copied);
+}
+
+long HttpTransfer::status() const {
+    const State& s = *m_state;
+    long code = 0;
+    if (!s.easy || api().easy_getinfo(s.easy, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK) return 0;
+    return code;
+}
+
+bool HttpTransfer::header(const std::string& name, std::string& value) const {
+    const auto same_letter = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    };
+    for (const std::string& line : m_state->response_headers) {
+        if (line.size() <= name.size() || line[name.size()] != ':' ||
+            !std::equal(name.begin(), name.end(), line.begin(), same_letter))
+            continue;
+        const std::size_t first = line.find_first_not_of(" \t", name.size() + 1);
+        const std::size_t last = line.find_last_not_of(" \t");
+        value = first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+        return true;
+    }
+    return false;
 }
 
 } // namespace plat::net

@@ -59,6 +59,14 @@ public:
     // that arrived before a failure are delivered first; the next read reports the failure.
     long read(void* buffer, std::size_t length, HttpError& error);
 
+    // The status of the final response (after redirects and proxy challenges) once start()
+    // has returned true; 0 when no response came.
+    long status() const;
+
+    // The value of the final response's header name (compared without regard to case), with
+    // the blanks around it taken off; false when the response has no such header.
+    bool header(const std::string& name, std::string& value) const;
+
 private:
     struct State;
     std::unique_ptr<State> m_state;

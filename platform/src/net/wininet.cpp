@@ -5,6 +5,7 @@
 #include "win32/wininet.h"
 
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -376,6 +377,71 @@ BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD bytesToRead, LPDWORD 
     if (n < 0) return fail(wininet_error(error));
     *bytesRead = static_cast<DWORD>(n);
     return TRUE;
+}
+
+namespace {
+
+// The header name an information level stands for; empty for one that is no header.
+std::string queried_header(DWORD kind, LPVOID buffer, DWORD length) {
+    switch (kind) {
+    case HTTP_QUERY_LAST_MODIFIED:
+        return "Last-Modified";
+    case HTTP_QUERY_ETAG:
+        return "ETag";
+    case HTTP_QUERY_CUSTOM:
+        return option_text(buffer, length);
+    default:
+        return std::string();
+    }
+}
+
+BOOL store_number(DWORD value, LPVOID buffer, LPDWORD length) {
+    if (*length < sizeof value) {
+        *length = sizeof value;
+        return fail(ERROR_INSUFFICIENT_BUFFER);
+    }
+    std::memcpy(buffer, &value, sizeof value);
+    *length = sizeof value;
+    return TRUE;
+}
+
+BOOL store_text(const std::string& text, LPVOID buffer, LPDWORD length) {
+    if (*length < text.size() + 1) {
+        *length = static_cast<DWORD>(text.size() + 1);
+        return fail(ERROR_INSUFFICIENT_BUFFER);
+    }
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    *length = static_cast<DWORD>(text.size());
+    return TRUE;
+}
+
+} // namespace
+
+BOOL HttpQueryInfoA(HINTERNET handle, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength,
+                    LPDWORD index) {
+    auto* request = open_as<Request>(handle, InternetKind::request);
+    if (!request) return FALSE;
+    if (!request->sent) return fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    if (!bufferLength || (!buffer && *bufferLength > 0) || (index && *index != 0))
+        return fail(ERROR_INVALID_PARAMETER);
+    const DWORD kind = infoLevel & ~HTTP_QUERY_FLAG_NUMBER;
+    const bool number = (infoLevel & HTTP_QUERY_FLAG_NUMBER) != 0;
+    std::string text;
+    if (kind == HTTP_QUERY_STATUS_CODE) {
+        const long status = request->transfer.status();
+        if (status <= 0) return fail(ERROR_HTTP_HEADER_NOT_FOUND);
+        text = std::to_string(status);
+    } else {
+        const std::string name = queried_header(kind, buffer, *bufferLength);
+        if (name.empty()) return fail(ERROR_INVALID_PARAMETER);
+        if (!request->transfer.header(name, text)) return fail(ERROR_HTTP_HEADER_NOT_FOUND);
+    }
+    if (!number) return store_text(text, buffer, bufferLength);
+    DWORD value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return fail(ERROR_HTTP_INVALID_SERVER_RESPONSE);
+    return store_number(value, buffer, bufferLength);
 }
 
 BOOL InternetCloseHandle(HINTERNET internet) {
