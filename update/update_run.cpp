@@ -78,6 +78,7 @@ public:
     // arrived whole but could not be written (a full disk) are reported once, at the end.
     void Run() {
         WorkThroughManifest();
+        m_trust.KeepVerifiedFiles();
         if (m_bWriteFailed) ShowRunError(kTextUpdateError);
     }
 
@@ -120,7 +121,7 @@ private:
         // does not hold, is never fetched nor written.
         if (!IsSafeManifestName(entry.strName.c_str()) || !m_trust.Names(entry.strName))
             return true;
-        if (IsEntryCurrent(entry)) return true;
+        if (IsEntryCurrent(entry) && m_trust.VouchesForLocalFile(entry.strName)) return true;
         const std::string folder = FolderOfFile(entry.strName);
         if (m_sweptFolders.insert(folder).second) SweepStaleTempFiles(folder);
         FileDownload download(entry, m_trust.Vouch(entry.strName));
