@@ -32,9 +32,14 @@ bool RecordAcceptedRelease(const SignedRelease& release, std::uint64_t accepted)
         !WriteRegistryString(HKEY_CURRENT_USER, kProductKey, kSerialValue,
                              std::to_string(release.uSerial).c_str()))
         return false;
-    return WriteRegistryString(HKEY_CURRENT_USER, kProductKey, kVerifiedUntilValue,
-                               FormatUtcTime(release.iExpires).c_str()) &&
-           AcceptedReleaseSerial() == release.uSerial;
+    // The same release again changes nothing, and costs no write.
+    const std::string until = FormatUtcTime(release.iExpires);
+    std::string recorded;
+    ReadRegistryString(HKEY_CURRENT_USER, kProductKey, kVerifiedUntilValue, recorded);
+    if (recorded != until &&
+        !WriteRegistryString(HKEY_CURRENT_USER, kProductKey, kVerifiedUntilValue, until.c_str()))
+        return false;
+    return AcceptedReleaseSerial() == release.uSerial;
 }
 
 // Whether this updater takes the release: for its product and channel, current, and neither
