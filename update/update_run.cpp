@@ -147,6 +147,7 @@ public:
         // A stopped run writes and renames nothing more: what it kept stays for the next run,
         // its record as it was appended to.
         if (StopAsked()) return;
+        m_trust.KeepVerifiedFiles();
         const bool whole = worked && !m_bWriteFailed;
         const SwitchOutcome outcome = whole ? SwitchSet(m_ready) : SwitchOutcome::not_started;
         if (whole && outcome != SwitchOutcome::switched) {
@@ -270,7 +271,7 @@ private:
         if (!IsSafeManifestName(entry.strName.c_str()) || !m_trust.Names(entry.strName))
             return true;
         m_record.Checked();
-        if (IsEntryCurrent(entry)) {
+        if (IsEntryCurrent(entry) && m_trust.VouchesForLocalFile(entry.strName)) {
             m_staged.Remove(entry.strName);
             return true;
         }
