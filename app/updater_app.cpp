@@ -10,6 +10,7 @@
 #include "app/updater_dlg.h"
 #include "app/usage.h"
 #include "catalog/message_catalog.h"
+#include "catalog/text_inserts.h"
 #include "files/file_access.h"
 #include "launcher/foreground_run.h"
 #include "launcher/launcher.h"
@@ -30,9 +31,6 @@ constexpr const char* kScannerEngine = "tnmaster.dll";
 constexpr const char* kProductFolder = "TovoLiteGuard";
 constexpr const char* kWorkingCopy = "tlgupd.exe";
 constexpr const char* kInstalledName = "tovoliteguardupdater.exe";
-constexpr int kErrorCaptionText = 7;
-constexpr int kAnotherRunText = 41;
-constexpr int kCopyNotWrittenText = 42;
 
 // A whole file as ReadWholeFile hands it out: its bytes and a zero byte behind them.
 struct WholeFile {
@@ -62,15 +60,12 @@ std::string CurrentFolder() {
 // no box: the running one is on the screen already.
 void SayAnotherRunIsGoing(const std::string& modulePath) {
     const std::size_t lastSeparator = modulePath.rfind('\\');
-    CString text;
-    text.Format(GetText(kAnotherRunText), modulePath.substr(0, lastSeparator).c_str());
-    text += "\n";
-    WriteConsoleA(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(text.GetLength()),
+    const std::string text =
+        GetTextWith(kTextAnotherRun, {modulePath.substr(0, lastSeparator)}) + "\n";
+    WriteConsoleA(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()),
                   nullptr, nullptr);
 }
 
-// A copy that could not be written is shown as the program shows its other errors: a box in
-// a window, a line on standard error on a terminal and unattended.
 // The working copy's status: what its run came to.
 int RunExitStatus() {
     if (g_UpdateProgress.bServerPaused) return kExitServerPause;
@@ -78,10 +73,11 @@ int RunExitStatus() {
     return g_UpdateProgress.bErrorShown ? kExitError : kExitSuccess;
 }
 
+// A copy that could not be written is shown as the program shows its other errors: a box in
+// a window, a line on standard error on a terminal and unattended.
 void ReportCopyNotWritten(const std::string& path) {
-    CString text;
-    text.Format(GetText(kCopyNotWrittenText), path.c_str());
-    MessageBoxA(nullptr, text, GetText(kErrorCaptionText), MB_OK | MB_ICONERROR);
+    MessageBoxA(nullptr, GetTextWith(kTextCopyNotWritten, {path}).c_str(),
+                GetText(kTextErrorCaption), MB_OK | MB_ICONERROR);
 }
 
 } // namespace

@@ -24,6 +24,14 @@ enum : int {
     kTextInstallFolder = 14,
     kTextOverallLabel = 15,
     kTextDownloadingLibraries = 16,
+    // Signed releases: since or until when the installation was verified current.
+    kTextUnverifiedSince = 30,
+    kTextNeverVerified = 31,
+    kTextCurrentUntil = 32,
+    // The start-up sequence and the proxy dialog.
+    kTextPortOutOfRange = 40,
+    kTextAnotherRun = 41,
+    kTextCopyNotWritten = 42,
     // What went wrong, said beside an error (inserts %1, %2, %3: see catalog/text_inserts.h).
     kTextServerBusyRetrying = 80,
     kTextServerPauseKept = 81,

@@ -6,7 +6,6 @@
 namespace {
 constexpr UINT kLowestPort = 1;
 constexpr UINT kHighestPort = 65535;
-constexpr int kPortOutOfRangeText = 40;
 } // namespace
 
 // The skinned base has no run-time class of its own: the type chain goes on with CDialog.
@@ -51,7 +50,7 @@ void CDlgWebSettings::OnNext() {
 void CDlgWebSettings::RefusePort() {
     CString caption;
     GetWindowText(caption);
-    MessageBox(GetText(kPortOutOfRangeText), caption, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(GetText(kTextPortOutOfRange), caption, MB_OK | MB_ICONEXCLAMATION);
     CWnd* port = GetDlgItem(IDC_PORT);
     port->SetFocus();
     port->SendMessage(EM_SETSEL, 0, -1);

@@ -1,5 +1,7 @@
 #include "update/release_trust.h"
 
+#include "catalog/text_inserts.h"
+
 #include "catalog/message_catalog.h"
 #include "files/file_access.h"
 #include "settings/install_folder.h"
@@ -16,9 +18,6 @@ namespace {
 
 constexpr const char* kSerialValue = "ReleaseSerial";
 constexpr const char* kVerifiedUntilValue = "ReleaseVerifiedUntil";
-constexpr int kTextUnverifiedSince = 30;
-constexpr int kTextNeverVerified = 31;
-constexpr int kTextCurrentUntil = 32;
 // Local files are read through a buffer of this size, whatever their length.
 constexpr std::size_t kLocalReadPiece = 256 * 1024;
 // A signature file has a line per manifest entry: it gets the manifest's own limit.
@@ -59,13 +58,6 @@ std::string ShownTime(std::int64_t instant) {
     return text.substr(0, 10) + " " + text.substr(11, 5) + " UTC";
 }
 
-// The catalog text with its "%s" replaced by the instant.
-std::string TextWithTime(int number, std::int64_t instant) {
-    std::string text = GetText(number);
-    const std::size_t mark = text.find("%s");
-    if (mark != std::string::npos) text.replace(mark, 2, ShownTime(instant));
-    return text;
-}
 
 } // namespace
 
@@ -88,8 +80,8 @@ std::string UnverifiedReleaseNotice() {
     if (GetReleaseKeys().empty()) return "";
     const std::optional<std::int64_t> until = ReleaseVerifiedUntil();
     if (!until) return GetText(kTextNeverVerified);
-    return TextWithTime(*until <= CurrentUtcTime() ? kTextUnverifiedSince : kTextCurrentUntil,
-                        *until);
+    return GetTextWith(*until <= CurrentUtcTime() ? kTextUnverifiedSince : kTextCurrentUntil,
+                       {ShownTime(*until)});
 }
 
 bool ReleaseTrust::Establish(TransferRequest& request, std::string_view serverPath,
