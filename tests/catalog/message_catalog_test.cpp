@@ -32,7 +32,7 @@ TEST_F(MessageCatalogTest, AnswersInTheLanguageOfTheProcess) {
         {1, 15, "Update progress"},
         {1, 4, "Update progress"},
         {1, 16, "Downloading system libraries..."},
-        {0, 30, "Podpisy aktualizacji nie s\xB9 sprawdzone od %s."},
+        {0, 30, "Podpisy aktualizacji nie s\xB9 sprawdzone od %1."},
         {1, 31, "Update signatures have never been verified."},
     };
     for (const Case& c : cases) {
