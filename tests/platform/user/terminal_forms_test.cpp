@@ -78,7 +78,8 @@ enum class Seat {
 // The probe running in its seat, its standard output on a pipe.
 class Probe {
 public:
-    Probe(std::vector<std::string> args, Seat seat, const char* lang = "C.UTF-8") {
+    Probe(std::vector<std::string> args, Seat seat, const char* lang = "C.UTF-8",
+          const char* term = "xterm") {
         const bool terminal = seat != Seat::none;
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) return;
@@ -119,19 +120,19 @@ public:
         for (std::string& arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
-        std::vector<std::string> environment = {"TLG_DISPLAY=headless", std::string("LANG=") + lang,
-                                                "LC_ALL=", "LC_CTYPE="};
+        std::vector<std::string> environment = {
+            "TLG_DISPLAY=headless", std::string("LANG=") + lang,
+            "LC_ALL=", "LC_CTYPE=", std::string("TERM=") + term};
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "LANG=", 5) && std::strncmp(*e, "LC_", 3) &&
                 std::strncmp(*e, "TLG_DISPLAY=", 12) && std::strncmp(*e, "DISPLAY=", 8) &&
-                std::strncmp(*e, "WAYLAND_DISPLAY=", 16))
+                std::strncmp(*e, "WAYLAND_DISPLAY=", 16) && std::strncmp(*e, "TERM=", 5))
                 environment.push_back(*e);
         std::vector<char*> envp;
         for (std::string& e : environment)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        if (posix_spawn(&m_pid, program, &actions, &attributes, argv.data(),
-                        envp.data()) != 0)
+        if (posix_spawn(&m_pid, program, &actions, &attributes, argv.data(), envp.data()) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
@@ -249,6 +250,24 @@ TEST(TerminalForms, ProgressWindowRedrawsInPlaceWithRateAndTimeLeft) {
                           [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }),
             kColumns)
             << row;
+}
+
+// A terminal that cannot move its cursor gets plain lines: each text once as it changes,
+// the bars once as the window closes, and not one control sequence.
+TEST(TerminalForms, ProgressWindowOnADumbTerminalIsPlainLines) {
+    for (const char* term : {"dumb", ""}) {
+        Probe probe({"progress"}, Seat::terminal, "C.UTF-8", term);
+        ASSERT_TRUE(probe.started());
+        ASSERT_EQ(probe.finish(), 0);
+        EXPECT_EQ(probe.reported(), "progress 1 ticks 20\n");
+        EXPECT_EQ(probe.shown().find('\033'), std::string::npos) << probe.shown();
+        const std::string bars = std::string("\r\n[") + std::string(50, '#') + "] 100%\r\n[" +
+                                 std::string(25, '#') + std::string(25, '-') + "]  50%\r\n";
+        EXPECT_EQ(probe.shown(), "Przygotowanie\r\nPost\xC4\x99p aktualizacji\r\n"
+                                 "Pobieranie probe.bin" +
+                                     bars)
+            << term;
+    }
 }
 
 TEST(TerminalForms, FormAsksFieldsByLabelHidesThePasswordAndAsksAgainAfterARefusal) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -71,15 +72,23 @@ private:
 
 } // namespace
 
-Terminal::Terminal(int input, int output, TerminalEncoding encoding)
-    : m_input(input), m_output(output), m_encoding(std::move(encoding)) {}
+Terminal::Terminal(int input, int output, TerminalEncoding encoding, bool moves_cursor)
+    : m_input(input), m_output(output), m_encoding(std::move(encoding)),
+      m_moves_cursor(moves_cursor) {}
+
+bool Terminal::moves_cursor(const char* term) {
+    if (!term) return false;
+    const std::string_view name = term;
+    return !(name.empty() || name == "dumb" || name == "unknown");
+}
 
 Terminal* Terminal::of_process() {
     // Lives as long as the process: windows and message boxes may use it to the very end.
     static Terminal* const terminal =
         isatty(STDIN_FILENO) && isatty(STDERR_FILENO)
             ? new Terminal(STDIN_FILENO, STDERR_FILENO,
-                           TerminalEncoding(TerminalEncoding::locale_codeset()))
+                           TerminalEncoding(TerminalEncoding::locale_codeset()),
+                           moves_cursor(std::getenv("TERM")))
             : nullptr;
     return terminal;
 }
@@ -165,23 +174,45 @@ ReadResult Terminal::Conversation::ask(std::string_view prompt, std::string& ans
     return result;
 }
 
-void Terminal::show_block(HWND window, const std::vector<std::string>& lines) {
-    std::vector<std::string> shown;
-    shown.reserve(lines.size());
-    for (const std::string& line : lines)
-        shown.push_back(m_encoding.from_cp1250(line));
+void Terminal::show_block(HWND window, const std::vector<BlockLine>& lines) {
     std::lock_guard lock(m_state);
     if (m_conversing) return;
+    if (!m_moves_cursor) {
+        if (window != m_block_window) m_plain_lines.clear();
+        m_block_window = window;
+        print_changed_texts(lines);
+        return;
+    }
+    std::vector<ShownLine> shown;
+    shown.reserve(lines.size());
+    for (const BlockLine& line : lines)
+        shown.push_back({m_encoding.from_cp1250(line.text), static_cast<int>(line.text.size())});
     if (window != m_block_window) {
         m_block.release();
         m_block_window = window;
     }
-    write(m_block.redraw(std::move(shown)));
+    write(m_block.redraw(std::move(shown), columns()));
+}
+
+// One line for each text that changed since it was printed; bars and the transfer's line
+// change too often for lines of their own.
+void Terminal::print_changed_texts(const std::vector<BlockLine>& lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const BlockLine& line = lines[i];
+        const bool changed = i >= m_plain_lines.size() || line.text != m_plain_lines[i].text;
+        if (line.kind == BlockLine::Kind::text && changed && !line.text.empty())
+            write(m_encoding.from_cp1250(line.text) + "\n");
+    }
+    m_plain_lines = lines;
 }
 
 void Terminal::release_block(HWND window) {
     std::lock_guard lock(m_state);
     if (window != m_block_window) return;
+    if (!m_moves_cursor)
+        for (const BlockLine& line : m_plain_lines)
+            if (line.kind == BlockLine::Kind::bar) write(m_encoding.from_cp1250(line.text) + "\n");
+    m_plain_lines.clear();
     m_block.release();
     m_block_window = nullptr;
 }
