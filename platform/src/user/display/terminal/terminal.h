@@ -11,6 +11,7 @@
 #include "user/display/terminal/terminal_encoding.h"
 #include "win32/base.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -48,8 +49,9 @@ public:
         void say(std::string_view cp1250);
         // Shows `prompt` and reads one line typed, without its end, in Windows-1250. Without
         // echo the characters typed are not shown (the line's end is); echo goes off before
-        // the prompt shows, so nothing typed after it is seen. `cancelled` as soon as
-        // `cancel` (a descriptor, -1 for none) becomes readable; `end` at the end of input,
+        // the prompt shows, so nothing typed after it is seen, and signals are handled as
+        // readpassphrase(3) does (echo_off.h): after a stop the prompt shows again. `cancelled` as
+        // soon as `cancel` (a descriptor, -1 for none) becomes readable; `end` at the end of input,
         // or when the terminal's foreground is not this process.
         ReadResult ask(std::string_view prompt, std::string& answer, bool echo, int cancel = -1);
 
@@ -74,7 +76,9 @@ private:
     bool in_foreground() const;
     void write(std::string_view bytes);
     void print_changed_texts(const std::vector<BlockLine>& lines);
-    ReadResult read_raw_line(std::string& line, int cancel);
+    // `between_waits` runs before each wait for typed input.
+    ReadResult read_raw_line(std::string& line, int cancel,
+                             const std::function<void()>& between_waits);
 
     const int m_input;
     const int m_output;
