@@ -1,5 +1,7 @@
 #include "catalog/message_catalog.h"
 
+#include "win32/message_box.h"
+
 int g_iLang = 0;
 
 // Escapes are closed with "" where the next letter could be read as a hex digit.
@@ -38,8 +40,32 @@ const MessageCatalogRow MessageCatalog[] = {
     {14, {"Folder instalacyjny TovoLiteGuard", "TovoLiteGuard installation folder", "", ""}},
     {15, {"Post\xEAp aktualizacji", "Update progress", "", ""}},
     {16, {"Pobieranie bibliotek systemowych...", "Downloading system libraries...", "", ""}},
+    // Message box buttons, from IDOK (60) to IDNO (66), in the system's language.
+    {60, {"OK", "OK", "", ""}},
+    {61, {"Anuluj", "Cancel", "", ""}},
+    {62, {"&Przerwij", "&Abort", "", ""}},
+    {63,
+     {"P&on\xF3w pr\xF3"
+      "b\xEA",
+      "&Retry", "", ""}},
+    {64, {"&Ignoruj", "&Ignore", "", ""}},
+    {65, {"&Tak", "&Yes", "", ""}},
+    {66, {"&Nie", "&No", "", ""}},
     {-1, {nullptr, nullptr, nullptr, nullptr}},
 };
+
+namespace {
+
+constexpr int kFirstButtonText = 60; // the text of IDOK; the other buttons follow in order
+
+// Message boxes name their buttons in the system's language, from the table above.
+const char* ButtonName(int button, BOOL polish) {
+    if (button < IDOK || button > IDNO) return nullptr;
+    return LookupText(polish ? 0 : 1, kFirstButtonText + button - IDOK);
+}
+const bool g_bButtonNamesGiven = (SetMessageBoxButtonNames(ButtonName), true);
+
+} // namespace
 
 const char* LookupText(unsigned language, int number) {
     if (language > 3) return nullptr;

@@ -133,7 +133,22 @@ protected:
         WriteFile(m_install + "/TovoLiteGuard.cfg", language.configuration);
         m_chain = Start(m_install + "/tovoliteguardupdater.exe", m_install, {},
                         {"DISPLAY=" + m_xvfb->Display(), "TLG_DISPLAY", "LANG=pl_PL.UTF-8"});
-        return WaitForWindow(m_xvfb->Display(), language.title, kWindowTimeoutMs);
+        m_window = WaitForWindow(m_xvfb->Display(), language.title, kWindowTimeoutMs);
+        return m_window;
+    }
+
+    // A message box is its window's dialog for the window manager: transient for it, a
+    // dialog, and no taskbar entry of its own.
+    void ExpectOwnedBy(const XWindow& box, const XWindow& window) {
+        const std::string& display = m_xvfb->Display();
+        EXPECT_NE(XProperty(display, box.id, "WM_TRANSIENT_FOR").find(HexId(window.id)),
+                  std::string::npos)
+            << XProperty(display, box.id, "WM_TRANSIENT_FOR");
+        EXPECT_NE(
+            XProperty(display, box.id, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"),
+            std::string::npos);
+        EXPECT_NE(XProperty(display, box.id, "_NET_WM_STATE").find("_NET_WM_STATE_SKIP_TASKBAR"),
+                  std::string::npos);
     }
 
     // A screenshot taken once the overall bar has begun to fill.
@@ -152,6 +167,7 @@ protected:
         const XWindow message =
             WaitForWindow(m_xvfb->Display(), language.stopCaption, kWindowTimeoutMs);
         ASSERT_FALSE(message.id.empty()) << "no stop message";
+        ExpectOwnedBy(message, m_window);
         ASSERT_TRUE(Xdotool(m_xvfb->Display(), {"windowfocus", "--sync", message.id}));
         ASSERT_TRUE(Xdotool(m_xvfb->Display(), {"key", "Return"}));
         ASSERT_TRUE(m_chain->WaitAll(kChainTimeoutMs)) << Output();
@@ -226,6 +242,7 @@ protected:
 
     std::unique_ptr<XvfbServer> m_xvfb;
     std::unique_ptr<ProcessChain> m_chain;
+    XWindow m_window; // the main window
 };
 
 // Two screenshots a moment apart: the look, and the bars moving; Escape (Polish) and Enter

@@ -81,10 +81,20 @@ public:
 
     void window_created(Window& top) override {
         const std::string title = text::utf8_from_cp1250(top.text);
+        // An owned window (a message box, a dialog of the main window) is the owner's dialog
+        // for the window manager: kept above it, and no taskbar entry of its own.
+        SDL_Window* const owner = top.owner ? find(top.owner) : nullptr;
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        if (owner) {
+            flags |= SDL_WINDOW_SKIP_TASKBAR;
+            sdl_.SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
+        }
         SDL_Window* window =
-            sdl_.SDL_CreateWindow(title.c_str(), top.rect.left, top.rect.top, std::max(1, top.width()),
-                             std::max(1, top.height()), SDL_WINDOW_HIDDEN);
+            sdl_.SDL_CreateWindow(title.c_str(), top.rect.left, top.rect.top,
+                                  std::max(1, top.width()), std::max(1, top.height()), flags);
+        if (owner) sdl_.SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "");
         if (!window) return;
+        if (owner) sdl_.SDL_SetWindowModalFor(window, owner); // WM_TRANSIENT_FOR on X11
         std::lock_guard lock(mutex_);
         windows_[top.handle] = window;
         by_id_[sdl_.SDL_GetWindowID(window)] = top.handle;
@@ -150,8 +160,8 @@ public:
         SDL_Surface* surface = sdl_.SDL_GetWindowSurface(window);
         if (!surface) return;
         SDL_Surface* source =
-            sdl_.SDL_CreateRGBSurfaceWithFormatFrom(top.pixels.data(), top.width(), top.height(), 32,
-                                               top.width() * 4, SDL_PIXELFORMAT_RGB888);
+            sdl_.SDL_CreateRGBSurfaceWithFormatFrom(top.pixels.data(), top.width(), top.height(),
+                                                    32, top.width() * 4, SDL_PIXELFORMAT_RGB888);
         if (source) {
             sdl_.SDL_UpperBlit(source, nullptr, surface, nullptr);
             sdl_.SDL_FreeSurface(source);
@@ -286,6 +296,10 @@ std::unique_ptr<Display> SdlDisplay::open() {
                                                                 : "wayland");
     sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl->SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Windows get the display's own framebuffer: a framebuffer through a renderer would make
+    // SDL recreate each window at its first frame, and what was set on the window at its
+    // creation (its owner, its kind) would be gone.
+    sdl->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (sdl->SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "No window: SDL cannot open the display: %s\n", sdl->SDL_GetError());
         return nullptr;

@@ -29,6 +29,7 @@ namespace plat::user::sdl {
     X(SDL_SetWindowTitle)                                                                          \
     X(SDL_SetWindowIcon)                                                                           \
     X(SDL_SetWindowAlwaysOnTop)                                                                    \
+    X(SDL_SetWindowModalFor)                                                                       \
     X(SDL_CreateRGBSurfaceWithFormatFrom)                                                          \
     X(SDL_FreeSurface)                                                                             \
     X(SDL_GetWindowSurface)                                                                        \
