@@ -149,6 +149,13 @@ protected:
             std::string::npos);
         EXPECT_NE(XProperty(display, box.id, "_NET_WM_STATE").find("_NET_WM_STATE_SKIP_TASKBAR"),
                   std::string::npos);
+        ExpectWindowClass(box);
+    }
+
+    // Taskbars match every window of the program to its desktop entry by its class.
+    void ExpectWindowClass(const XWindow& window) {
+        EXPECT_EQ(XProperty(m_xvfb->Display(), window.id, "WM_CLASS"),
+                  "WM_CLASS(STRING) = \"tovoliteguardupdater\", \"tovoliteguardupdater\"\n");
     }
 
     // A screenshot taken once the overall bar has begun to fill.
@@ -254,6 +261,7 @@ TEST_F(MainWindowTest, MidRunLooksAsDesignedAndItsBarsMove) {
         const XWindow window = StartOnDisplay(*language);
         ASSERT_FALSE(window.id.empty()) << "no window titled " << language->title << "\n"
                                         << Output();
+        ExpectWindowClass(window);
         Screenshot first, second;
         ASSERT_TRUE(ShotMidRun(window, first));
         ExpectMainWindowLook(first, window);

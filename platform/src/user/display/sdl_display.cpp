@@ -18,6 +18,33 @@ namespace plat::user {
 
 namespace {
 
+// The class window managers and taskbars know the program's windows by: the name of its
+// command, which its desktop entries give as StartupWMClass.
+constexpr const char* kWindowClass = "tovoliteguardupdater";
+constexpr const char* kWindowClassVariables[] = {"SDL_VIDEO_X11_WMCLASS",
+                                                 "SDL_VIDEO_WAYLAND_WMCLASS"};
+
+// SDL reads the window class from its environment as it opens the display. The variables are
+// there only meanwhile, so that the programs this one starts do not inherit them; a class the
+// user set stays.
+class WindowClassForSdl {
+public:
+    WindowClassForSdl() {
+        for (size_t i = 0; i < std::size(kWindowClassVariables); ++i)
+            m_ours[i] = !std::getenv(kWindowClassVariables[i]) &&
+                        setenv(kWindowClassVariables[i], kWindowClass, 0) == 0;
+    }
+    ~WindowClassForSdl() {
+        for (size_t i = 0; i < std::size(kWindowClassVariables); ++i)
+            if (m_ours[i]) unsetenv(kWindowClassVariables[i]);
+    }
+    WindowClassForSdl(const WindowClassForSdl&) = delete;
+    WindowClassForSdl& operator=(const WindowClassForSdl&) = delete;
+
+private:
+    bool m_ours[std::size(kWindowClassVariables)] = {};
+};
+
 WPARAM virtual_key_of(const SDL_Keysym& key) {
     switch (key.sym) {
     case SDLK_RETURN:
@@ -300,7 +327,11 @@ std::unique_ptr<Display> SdlDisplay::open() {
     // SDL recreate each window at its first frame, and what was set on the window at its
     // creation (its owner, its kind) would be gone.
     sdl->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (sdl->SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const bool initialised = [&] {
+        const WindowClassForSdl window_class;
+        return sdl->SDL_Init(SDL_INIT_VIDEO) == 0;
+    }();
+    if (!initialised) {
         std::fprintf(stderr, "No window: SDL cannot open the display: %s\n", sdl->SDL_GetError());
         return nullptr;
     }
