@@ -40,6 +40,7 @@ const MessageCatalogRow MessageCatalog[] = {
     {14, {"Folder instalacyjny TovoLiteGuard", "TovoLiteGuard installation folder", "", ""}},
     {15, {"Post\xEAp aktualizacji", "Update progress", "", ""}},
     {16, {"Pobieranie bibliotek systemowych...", "Downloading system libraries...", "", ""}},
+    {50, {"Wyszukiwanie serwera aktualizacji...", "Looking for the update server...", "", ""}},
     // Message box buttons, from IDOK (60) to IDNO (66), in the system's language.
     {60, {"OK", "OK", "", ""}},
     {61, {"Anuluj", "Cancel", "", ""}},

@@ -39,6 +39,7 @@ constexpr int kTextUpdateError = 6;
 constexpr int kTextErrorCaption = 7;
 constexpr int kTextDownloading = 8;
 constexpr int kTextConnectionError = 9;
+constexpr int kTextLookingForServer = 50;
 
 // A buffer for one body. It is not value-initialised: pages that the body never reaches are
 // never touched, so they cost no memory.
@@ -163,6 +164,7 @@ void UpdateBody() {
         SweepStaleTempFiles("");
         Settings settings;
         settings.Load();
+        g_UpdateProgress.strStatus.Set(GetText(kTextLookingForServer));
         const auto server = SplitServerUrl(LocateUpdateServer());
         if (server) {
             if (!CheckRuntimeLibraries()) InstallRuntimeLibraries();
