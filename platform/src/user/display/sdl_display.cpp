@@ -2,8 +2,10 @@
 
 #include "gdi/icon.h"
 #include "text/cp1250.h"
+#include "user/display/display_scale.h"
 #include "user/display/message_box_window.h"
 #include "user/display/sdl_library.h"
+#include "user/display/x11_dpi.h"
 #include "user/input.h"
 
 #include "win32/paint.h"
@@ -90,7 +92,9 @@ WPARAM virtual_key_of(const SDL_Keysym& key) {
 
 class Sdl final : public Display, public EventPump {
 public:
-    Sdl(const sdl::Library& library, Uint32 wake_event) : sdl_(library), wake_event_(wake_event) {}
+    // Windows show at `scale` times their size (display_scale.h).
+    Sdl(const sdl::Library& library, Uint32 wake_event, int scale)
+        : sdl_(library), wake_event_(wake_event), scale_(scale) {}
     ~Sdl() override = default; // SDL stays up until the process ends
 
     const char* name() const override { return "sdl2"; }
@@ -103,7 +107,8 @@ public:
     gdi::Rect screen() const override {
         SDL_Rect bounds{0, 0, 1024, 768};
         sdl_.SDL_GetDisplayBounds(0, &bounds);
-        return {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+        return {bounds.x / scale_, bounds.y / scale_, (bounds.x + bounds.w) / scale_,
+                (bounds.y + bounds.h) / scale_};
     }
 
     void window_created(Window& top) override {
@@ -116,9 +121,9 @@ public:
             flags |= SDL_WINDOW_SKIP_TASKBAR;
             sdl_.SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
         }
-        SDL_Window* window =
-            sdl_.SDL_CreateWindow(title.c_str(), top.rect.left, top.rect.top,
-                                  std::max(1, top.width()), std::max(1, top.height()), flags);
+        SDL_Window* window = sdl_.SDL_CreateWindow(
+            title.c_str(), top.rect.left * scale_, top.rect.top * scale_,
+            std::max(1, top.width()) * scale_, std::max(1, top.height()) * scale_, flags);
         if (owner) sdl_.SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "");
         if (!window) return;
         if (owner) sdl_.SDL_SetWindowModalFor(window, owner); // WM_TRANSIENT_FOR on X11
@@ -151,8 +156,9 @@ public:
 
     void window_moved(Window& top) override {
         if (SDL_Window* window = find(top.handle)) {
-            sdl_.SDL_SetWindowPosition(window, top.rect.left, top.rect.top);
-            sdl_.SDL_SetWindowSize(window, std::max(1, top.width()), std::max(1, top.height()));
+            sdl_.SDL_SetWindowPosition(window, top.rect.left * scale_, top.rect.top * scale_);
+            sdl_.SDL_SetWindowSize(window, std::max(1, top.width()) * scale_,
+                                   std::max(1, top.height()) * scale_);
         }
     }
 
@@ -186,9 +192,12 @@ public:
         if (!window) return;
         SDL_Surface* surface = sdl_.SDL_GetWindowSurface(window);
         if (!surface) return;
-        SDL_Surface* source =
-            sdl_.SDL_CreateRGBSurfaceWithFormatFrom(top.pixels.data(), top.width(), top.height(),
-                                                    32, top.width() * 4, SDL_PIXELFORMAT_RGB888);
+        std::vector<std::uint32_t> scaled;
+        if (scale_ > 1) scaled = scaled_picture(top.pixels, top.width(), top.height(), scale_);
+        std::uint32_t* const pixels = scale_ > 1 ? scaled.data() : top.pixels.data();
+        const int width = top.width() * scale_, height = top.height() * scale_;
+        SDL_Surface* source = sdl_.SDL_CreateRGBSurfaceWithFormatFrom(
+            pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
         if (source) {
             sdl_.SDL_UpperBlit(source, nullptr, surface, nullptr);
             sdl_.SDL_FreeSurface(source);
@@ -262,12 +271,12 @@ private:
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT)
                 if (HWND top = window_of(event.button.windowID))
-                    input::mouse_button(top, event.button.x, event.button.y,
+                    input::mouse_button(top, event.button.x / scale_, event.button.y / scale_,
                                         event.type == SDL_MOUSEBUTTONDOWN);
             break;
         case SDL_MOUSEMOTION:
             if (HWND top = window_of(event.motion.windowID))
-                input::mouse_move(top, event.motion.x, event.motion.y);
+                input::mouse_move(top, event.motion.x / scale_, event.motion.y / scale_);
             break;
         case SDL_WINDOWEVENT:
             if (HWND top = window_of(event.window.windowID)) {
@@ -284,8 +293,8 @@ private:
                 // screen coordinates and boxes centred on it agree with the screen.
                 if (event.window.event == SDL_WINDOWEVENT_MOVED)
                     if (Window* w = find_window(top))
-                        w->rect = w->rect.moved(event.window.data1 - w->rect.left,
-                                                event.window.data2 - w->rect.top);
+                        w->rect = w->rect.moved(event.window.data1 / scale_ - w->rect.left,
+                                                event.window.data2 / scale_ - w->rect.top);
                 if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
                     if (Window* w = find_window(top)) present(*w);
             }
@@ -297,6 +306,7 @@ private:
 
     const sdl::Library& sdl_;
     const Uint32 wake_event_;
+    const int scale_;
     std::mutex mutex_;
     std::map<HWND, SDL_Window*> windows_;
     std::map<Uint32, HWND> by_id_;
@@ -337,7 +347,12 @@ std::unique_ptr<Display> SdlDisplay::open() {
     }
     const Uint32 wake_event = sdl->SDL_RegisterEvents(1);
     if (wake_event == static_cast<Uint32>(-1)) return nullptr;
-    return std::make_unique<Sdl>(*sdl, wake_event);
+    float dpi = 0;
+    // SDL knows the dpi only where the screen tells its physical size through RandR.
+    if (sdl->SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) != 0 && on_x11) dpi = x11_dpi();
+    return std::make_unique<Sdl>(
+        *sdl, wake_event,
+        display_scale(std::getenv("GDK_SCALE"), std::getenv("QT_SCALE_FACTOR"), dpi));
 }
 
 } // namespace plat::user

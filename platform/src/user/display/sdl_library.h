@@ -17,6 +17,7 @@ namespace plat::user::sdl {
     X(SDL_GetError)                                                                                \
     X(SDL_RegisterEvents)                                                                          \
     X(SDL_GetDisplayBounds)                                                                        \
+    X(SDL_GetDisplayDPI)                                                                           \
     X(SDL_CreateWindow)                                                                            \
     X(SDL_DestroyWindow)                                                                           \
     X(SDL_GetWindowID)                                                                             \
