@@ -1,9 +1,12 @@
 // The shipped updater at home on an X desktop (Xvfb): on a high-density screen its windows
 // show at twice their size, every pixel of the picture a square of four, and a message box
-// of the run stands with its window. The pictures are left in the build folder.
+// of the run stands with its window (the pictures are left in the build folder); what was
+// copied elsewhere pastes into the proxy dialog's fields.
 #include "tests/e2e/updater_fixture.h"
 #include "tests/e2e/x_window.h"
+#include "tests/support/child_process.h"
 #include "tests/support/png_file.h"
+#include "tests/support/tinyproxy_server.h"
 #include "tests/support/xvfb_server.h"
 
 #include <algorithm>
@@ -103,6 +106,76 @@ TEST_F(DesktopTest, OnA192DpiScreenTheWindowsAreThe96DpiPictureScaledByTwo) {
     EXPECT_TRUE(WritePng(TLG_PICTURE_DIR "/error_box.png", Crop(single.shot, scene)));
     EXPECT_TRUE(WritePng(TLG_PICTURE_DIR "/main_window_2x.png",
                          Crop(doubled.shot, Around(doubled.window, doubled.box))));
+}
+
+// The clipboard of the display holding a text, as another program holds it: xclip serves it
+// until it is stopped (by its pid).
+class CopiedText {
+public:
+    CopiedText(const std::string& display, const std::string& folder, const std::string& text)
+        : m_file(folder + "/copied.txt") {
+        WriteFile(m_file, text);
+        m_owner = std::make_unique<ChildProcess>(std::vector<std::string>{
+            "/usr/bin/xclip", "-display", display, "-selection", "clipboard", "-quiet", m_file});
+        // Served once the clipboard reads back.
+        for (int i = 0; i < kWindowTimeoutMs / 50; ++i) {
+            if ((m_served = Xclip(display, {"-o", "-selection", "clipboard"}) == text)) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    bool Served() const { return m_served; }
+
+private:
+    std::string m_file;
+    std::unique_ptr<ChildProcess> m_owner;
+    bool m_served = false;
+};
+
+// The first run's proxy dialog takes its address by Ctrl+V and its port by Shift+Insert.
+TEST_F(UpdaterTest, TheProxyDialogPastesWhatWasCopied) {
+    XvfbServer xvfb;
+    if (!xvfb.Running()) GTEST_SKIP() << "Xvfb is missing or did not start";
+    TinyproxyServer proxy(kSpareAddress, "updater", "s3cret-pass");
+    StartVendor();
+    const std::string downloads = m_user.Folder("downloads");
+    InstallUpdater(downloads);
+    const std::string& display = xvfb.Display();
+    auto chain = Start(downloads + "/tovoliteguardupdater.exe", downloads, {},
+                       {"DISPLAY=" + display, "TLG_DISPLAY"});
+    const XWindow question = WaitForWindow(display, "TovoLiteGuard - Witamy", kWindowTimeoutMs);
+    ASSERT_FALSE(question.id.empty()) << Output();
+    ASSERT_TRUE(Xdotool(display, {"windowfocus", "--sync", question.id}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the program takes the focus
+    ASSERT_TRUE(Xdotool(display, {"key", "Return"}));            // Yes
+    const XWindow dialog = WaitForWindow(display, "TovoLiteGuard", kWindowTimeoutMs);
+    ASSERT_FALSE(dialog.id.empty()) << Output();
+    ASSERT_TRUE(Xdotool(display, {"windowfocus", "--sync", dialog.id}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    {
+        const CopiedText address(display, m_user.Root(), kSpareAddress + std::string("\n"));
+        ASSERT_TRUE(address.Served());
+        ASSERT_TRUE(Xdotool(display, {"key", "ctrl+v", "Tab", "End", "BackSpace"}));
+    }
+    {
+        const CopiedText port(display, m_user.Root(), std::to_string(proxy.Port()));
+        ASSERT_TRUE(port.Served());
+        ASSERT_TRUE(Xdotool(display, {"key", "shift+Insert", "Tab"}));
+    }
+    for (const std::vector<std::string>& keys :
+         std::vector<std::vector<std::string>>{{"type", "--delay", "10", "updater"},
+                                               {"key", "Tab"},
+                                               {"type", "--delay", "10", "s3cret-pass"},
+                                               {"key", "Return"}})
+        ASSERT_TRUE(Xdotool(display, keys));
+    ASSERT_TRUE(chain->WaitAll(kChainTimeoutMs)) << Output();
+    const std::string configuration = ReadFile(downloads + "/TovoLiteGuard/TovoLiteGuard.cfg");
+    EXPECT_NE(configuration.find("ProxyAdres=" + std::string(kSpareAddress) + "\r\n"),
+              std::string::npos)
+        << configuration;
+    EXPECT_NE(configuration.find("ProxyPort=" + std::to_string(proxy.Port()) + "\r\n"),
+              std::string::npos)
+        << configuration;
 }
 
 } // namespace

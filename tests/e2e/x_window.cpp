@@ -107,6 +107,10 @@ std::string XProperty(const std::string& display, const std::string& windowId,
     return RunXClient("xprop", display, {"-id", windowId, property}).value_or("");
 }
 
+std::string Xclip(const std::string& display, const std::vector<std::string>& arguments) {
+    return RunXClient("xclip", display, arguments).value_or("");
+}
+
 std::string HexId(const std::string& windowId) {
     std::ostringstream hex;
     hex << "0x" << std::hex << std::strtoul(windowId.c_str(), nullptr, 10);

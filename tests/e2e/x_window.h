@@ -21,6 +21,8 @@ bool Xdotool(const std::string& display, const std::vector<std::string>& argumen
 // failed.
 std::string XProperty(const std::string& display, const std::string& windowId,
                       const std::string& property);
+// Runs xclip on the display with these arguments; its output, empty when it failed.
+std::string Xclip(const std::string& display, const std::vector<std::string>& arguments);
 // A decimal window id as xprop writes ids ("0x200004").
 std::string HexId(const std::string& windowId);
 // Sends the window the request a window manager sends when its close box is clicked.

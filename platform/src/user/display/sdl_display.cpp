@@ -74,6 +74,8 @@ WPARAM virtual_key_of(const SDL_Keysym& key) {
         return VK_END;
     case SDLK_DELETE:
         return VK_DELETE;
+    case SDLK_INSERT:
+        return VK_INSERT;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT:
         return VK_SHIFT;
@@ -103,6 +105,14 @@ public:
         return windowed_message_box(owner, text, caption, type);
     }
     EventPump* event_pump() override { return this; }
+
+    std::string clipboard_text(bool primary) override {
+        char* text = primary ? sdl_.SDL_GetPrimarySelectionText() : sdl_.SDL_GetClipboardText();
+        if (!text) return {};
+        std::string cp1250 = text::cp1250_from_utf8(text);
+        sdl_.SDL_free(text);
+        return cp1250;
+    }
 
     gdi::Rect screen() const override {
         SDL_Rect bounds{0, 0, 1024, 768};
@@ -273,6 +283,9 @@ private:
                 if (HWND top = window_of(event.button.windowID))
                     input::mouse_button(top, event.button.x / scale_, event.button.y / scale_,
                                         event.type == SDL_MOUSEBUTTONDOWN);
+            if (event.button.button == SDL_BUTTON_MIDDLE && event.type == SDL_MOUSEBUTTONUP)
+                if (HWND top = window_of(event.button.windowID))
+                    input::middle_click(top, event.button.x / scale_, event.button.y / scale_);
             break;
         case SDL_MOUSEMOTION:
             if (HWND top = window_of(event.motion.windowID))

@@ -39,7 +39,10 @@ namespace plat::user::sdl {
     X(SDL_PollEvent)                                                                               \
     X(SDL_WaitEvent)                                                                               \
     X(SDL_WaitEventTimeout)                                                                        \
-    X(SDL_PushEvent)
+    X(SDL_PushEvent)                                                                               \
+    X(SDL_GetClipboardText)                                                                        \
+    X(SDL_GetPrimarySelectionText)                                                                 \
+    X(SDL_free)
 
 struct Library {
 #define TLG_SDL_POINTER(name) decltype(&::name) name = nullptr;
