@@ -5,10 +5,12 @@
 #include "user/display/display_scale.h"
 #include "user/display/message_box_window.h"
 #include "user/display/sdl_library.h"
-#include "user/display/x11_dpi.h"
+#include "user/display/x11_desktop.h"
 #include "user/input.h"
 
 #include "win32/paint.h"
+
+#include <SDL_syswm.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,29 +25,6 @@ namespace {
 // The class window managers and taskbars know the program's windows by: the name of its
 // command, which its desktop entries give as StartupWMClass.
 constexpr const char* kWindowClass = "tovoliteguardupdater";
-constexpr const char* kWindowClassVariables[] = {"SDL_VIDEO_X11_WMCLASS",
-                                                 "SDL_VIDEO_WAYLAND_WMCLASS"};
-
-// SDL reads the window class from its environment as it opens the display. The variables are
-// there only meanwhile, so that the programs this one starts do not inherit them; a class the
-// user set stays.
-class WindowClassForSdl {
-public:
-    WindowClassForSdl() {
-        for (size_t i = 0; i < std::size(kWindowClassVariables); ++i)
-            m_ours[i] = !std::getenv(kWindowClassVariables[i]) &&
-                        setenv(kWindowClassVariables[i], kWindowClass, 0) == 0;
-    }
-    ~WindowClassForSdl() {
-        for (size_t i = 0; i < std::size(kWindowClassVariables); ++i)
-            if (m_ours[i]) unsetenv(kWindowClassVariables[i]);
-    }
-    WindowClassForSdl(const WindowClassForSdl&) = delete;
-    WindowClassForSdl& operator=(const WindowClassForSdl&) = delete;
-
-private:
-    bool m_ours[std::size(kWindowClassVariables)] = {};
-};
 
 WPARAM virtual_key_of(const SDL_Keysym& key) {
     switch (key.sym) {
@@ -137,6 +116,7 @@ public:
         if (owner) sdl_.SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "");
         if (!window) return;
         if (owner) sdl_.SDL_SetWindowModalFor(window, owner); // WM_TRANSIENT_FOR on X11
+        set_class(window);
         std::lock_guard lock(mutex_);
         windows_[top.handle] = window;
         by_id_[sdl_.SDL_GetWindowID(window)] = top.handle;
@@ -241,6 +221,16 @@ public:
     }
 
 private:
+    // SDL names the class after the program's file (or a variable of its environment, which
+    // cannot change while other threads may read the environment): set on X11 before the
+    // window is first shown.
+    void set_class(SDL_Window* window) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (sdl_.SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+            set_x11_class(info.info.x11.display, info.info.x11.window, kWindowClass);
+    }
+
     SDL_Window* find(HWND hwnd) {
         std::lock_guard lock(mutex_);
         auto it = windows_.find(hwnd);
@@ -350,11 +340,7 @@ std::unique_ptr<Display> SdlDisplay::open() {
     // SDL recreate each window at its first frame, and what was set on the window at its
     // creation (its owner, its kind) would be gone.
     sdl->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    const bool initialised = [&] {
-        const WindowClassForSdl window_class;
-        return sdl->SDL_Init(SDL_INIT_VIDEO) == 0;
-    }();
-    if (!initialised) {
+    if (sdl->SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "No window: SDL cannot open the display: %s\n", sdl->SDL_GetError());
         return nullptr;
     }

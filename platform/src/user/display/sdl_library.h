@@ -5,6 +5,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <string>
 
@@ -31,6 +32,7 @@ namespace plat::user::sdl {
     X(SDL_SetWindowIcon)                                                                           \
     X(SDL_SetWindowAlwaysOnTop)                                                                    \
     X(SDL_SetWindowModalFor)                                                                       \
+    X(SDL_GetWindowWMInfo)                                                                         \
     X(SDL_CreateRGBSurfaceWithFormatFrom)                                                          \
     X(SDL_FreeSurface)                                                                             \
     X(SDL_GetWindowSurface)                                                                        \

@@ -1,8 +1,9 @@
-#include "user/display/x11_dpi.h"
+#include "user/display/x11_desktop.h"
 
 #include "kernel/run_time_library.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <cstdlib>
 
 namespace plat::user {
@@ -18,6 +19,8 @@ struct Xlib {
     decltype(&::XDisplayWidth) XDisplayWidth = nullptr;
     decltype(&::XDisplayWidthMM) XDisplayWidthMM = nullptr;
     decltype(&::XGetDefault) XGetDefault = nullptr;
+    decltype(&::XSetClassHint) XSetClassHint = nullptr;
+    decltype(&::XFlush) XFlush = nullptr;
 };
 
 const Xlib* xlib() {
@@ -30,6 +33,8 @@ const Xlib* xlib() {
         library.find(x.XDisplayWidth, "XDisplayWidth");
         library.find(x.XDisplayWidthMM, "XDisplayWidthMM");
         library.find(x.XGetDefault, "XGetDefault");
+        library.find(x.XSetClassHint, "XSetClassHint");
+        library.find(x.XFlush, "XFlush");
         return library.loaded() ? &x : nullptr;
     }();
     return loaded;
@@ -54,6 +59,14 @@ float x11_dpi() {
     }
     x->XCloseDisplay(display);
     return dpi;
+}
+
+void set_x11_class(void* display, unsigned long window, const char* name) {
+    const Xlib* x = xlib();
+    if (!x || !display) return;
+    XClassHint hint{const_cast<char*>(name), const_cast<char*>(name)};
+    x->XSetClassHint(static_cast<Display*>(display), window, &hint);
+    x->XFlush(static_cast<Display*>(display));
 }
 
 } // namespace plat::user
