@@ -75,7 +75,7 @@ enum class Seat {
     foreground, // a pseudo-terminal that is its controlling one, and the probe the foreground
                 // job of a shell with job control there; once the job stops, the shell says so,
                 // reads a line and then brings the job back with `fg`
-    none, // /dev/null and a pipe
+    none,       // /dev/null and a pipe
 };
 
 // The probe running in its seat, its standard output on a pipe.
