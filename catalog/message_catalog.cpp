@@ -1,5 +1,7 @@
 #include "catalog/message_catalog.h"
 
+#include "win32/message_box.h"
+
 int g_iLang = 0;
 
 // Escapes are closed with "" where the next letter could be read as a hex digit.
@@ -56,6 +58,18 @@ const MessageCatalogRow MessageCatalog[] = {
     {42,
      {"Nie mo\xBFna zapisa\xE6 programu aktualizacji jako %1.",
       "Unable to write the updater as %1.", "", ""}},
+    {50, {"Wyszukiwanie serwera aktualizacji...", "Looking for the update server...", "", ""}},
+    // Message box buttons, from IDOK (60) to IDNO (66), in the system's language.
+    {60, {"OK", "OK", "", ""}},
+    {61, {"Anuluj", "Cancel", "", ""}},
+    {62, {"&Przerwij", "&Abort", "", ""}},
+    {63,
+     {"P&on\xF3w pr\xF3"
+      "b\xEA",
+      "&Retry", "", ""}},
+    {64, {"&Ignoruj", "&Ignore", "", ""}},
+    {65, {"&Tak", "&Yes", "", ""}},
+    {66, {"&Nie", "&No", "", ""}},
     {80,
      {"Serwer aktualizacji jest zaj\xEAty; ponowna pr\xF3"
       "ba za %1 s",
@@ -112,6 +126,18 @@ const MessageCatalogRow MessageCatalog[] = {
       "The server's file %1 is larger than %2 bytes.", "", ""}},
     {-1, {nullptr, nullptr, nullptr, nullptr}},
 };
+
+namespace {
+
+
+// Message boxes name their buttons in the system's language, from the table above.
+const char* ButtonName(int button, BOOL polish) {
+    if (button < IDOK || button > IDNO) return nullptr;
+    return LookupText(polish ? 0 : 1, kTextFirstButton + button - IDOK);
+}
+const bool g_bButtonNamesGiven = (SetMessageBoxButtonNames(ButtonName), true);
+
+} // namespace
 
 const char* LookupText(unsigned language, int number) {
     if (language > 3) return nullptr;

@@ -32,6 +32,10 @@ enum : int {
     kTextPortOutOfRange = 40,
     kTextAnotherRun = 41,
     kTextCopyNotWritten = 42,
+    // The status line while the locator is asked.
+    kTextLookingForServer = 50,
+    // Message box buttons, IDOK to IDNO in order, in the system's language.
+    kTextFirstButton = 60,
     // What went wrong, said beside an error (inserts %1, %2, %3: see catalog/text_inserts.h).
     kTextServerBusyRetrying = 80,
     kTextServerPauseKept = 81,

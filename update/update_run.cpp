@@ -437,6 +437,7 @@ void UpdateBody() {
         settings.Load();
         if (!HoldsForAServersPause()) {
             RunRecord record(std::chrono::steady_clock::now());
+            g_UpdateProgress.strStatus.Set(GetText(kTextLookingForServer));
             const auto server = SplitServerUrl(LocateUpdateServer());
             if (server) {
                 if (!CheckRuntimeLibraries()) InstallRuntimeLibraries();

@@ -164,7 +164,9 @@ TEST_F(MainWindowTest, StartsTheRunOnTheFirstTickAndEndsWithIt) {
                 EXPECT_EQ(w.text(IDC_STATUS), GetText(3));
                 EXPECT_EQ(w.m_progressFile.GetPos(), 0);
             } else if (tick == 2) {
-                EXPECT_EQ(w.text(IDC_STATUS), "published");
+                // What was published, unless the run has said since that it looks for the server.
+                const std::string status = w.text(IDC_STATUS);
+                EXPECT_TRUE(status == "published" || status == GetText(50)) << status;
                 EXPECT_EQ(w.m_progressFile.GetPos(), 50);
             }
         };

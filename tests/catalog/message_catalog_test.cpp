@@ -1,5 +1,8 @@
 #include "catalog/message_catalog.h"
 
+#include "win32/message_box.h"
+
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -68,6 +71,37 @@ TEST(MessageCatalogTable, RowsAscendAndEndWithMinusOne) {
     }
     for (const char* text : row->pTexts)
         EXPECT_EQ(text, nullptr);
+}
+
+// Message boxes name their buttons from the catalog in the system's language, whatever the
+// language of the program's own texts; the answer a box takes without a user shows its name.
+TEST_F(MessageCatalogTest, MessageBoxButtonsSpeakTheSystemsLanguage) {
+    struct Case {
+        const char* locale;
+        UINT type;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"pl_PL.UTF-8", MB_YESNO, "(Tak)"},
+        {"pl_PL.UTF-8", MB_YESNO | MB_DEFBUTTON2, "(Nie)"},
+        {"pl_PL.UTF-8", MB_OKCANCEL | MB_DEFBUTTON2, "(Anuluj)"},
+        {"pl_PL.UTF-8", MB_ABORTRETRYIGNORE | MB_DEFBUTTON2,
+         "(Pon\xC3\xB3w pr\xC3\xB3"
+         "b\xC4\x99)"},
+        {"pl_PL.UTF-8", MB_OK, "(OK)"},
+        {"en_GB.UTF-8", MB_YESNO, "(Yes)"},
+        {"C", MB_OKCANCEL | MB_DEFBUTTON2, "(Cancel)"},
+    };
+    setenv("TLG_DISPLAY", "headless", 1);
+    g_iLang = 1; // English texts: the buttons follow the system all the same
+    for (const Case& c : cases) {
+        setenv("LC_ALL", c.locale, 1);
+        testing::internal::CaptureStderr();
+        MessageBoxA(nullptr, "Czy u\xBFy\xE6 serwera proxy?", "", c.type);
+        const std::string shown = testing::internal::GetCapturedStderr();
+        EXPECT_NE(shown.find(c.answer), std::string::npos) << c.locale << ": " << shown;
+    }
+    unsetenv("LC_ALL");
 }
 
 } // namespace

@@ -133,7 +133,29 @@ protected:
         WriteFile(m_install + "/TovoLiteGuard.cfg", language.configuration);
         m_chain = Start(m_install + "/tovoliteguardupdater.exe", m_install, {},
                         {"DISPLAY=" + m_xvfb->Display(), "TLG_DISPLAY", "LANG=pl_PL.UTF-8"});
-        return WaitForWindow(m_xvfb->Display(), language.title, kWindowTimeoutMs);
+        m_window = WaitForWindow(m_xvfb->Display(), language.title, kWindowTimeoutMs);
+        return m_window;
+    }
+
+    // A message box is its window's dialog for the window manager: transient for it, a
+    // dialog, and no taskbar entry of its own.
+    void ExpectOwnedBy(const XWindow& box, const XWindow& window) {
+        const std::string& display = m_xvfb->Display();
+        EXPECT_NE(XProperty(display, box.id, "WM_TRANSIENT_FOR").find(HexId(window.id)),
+                  std::string::npos)
+            << XProperty(display, box.id, "WM_TRANSIENT_FOR");
+        EXPECT_NE(
+            XProperty(display, box.id, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"),
+            std::string::npos);
+        EXPECT_NE(XProperty(display, box.id, "_NET_WM_STATE").find("_NET_WM_STATE_SKIP_TASKBAR"),
+                  std::string::npos);
+        ExpectWindowClass(box);
+    }
+
+    // Taskbars match every window of the program to its desktop entry by its class.
+    void ExpectWindowClass(const XWindow& window) {
+        EXPECT_EQ(XProperty(m_xvfb->Display(), window.id, "WM_CLASS"),
+                  "WM_CLASS(STRING) = \"tovoliteguardupdater\", \"tovoliteguardupdater\"\n");
     }
 
     // A screenshot taken once the overall bar has begun to fill.
@@ -152,6 +174,7 @@ protected:
         const XWindow message =
             WaitForWindow(m_xvfb->Display(), language.stopCaption, kWindowTimeoutMs);
         ASSERT_FALSE(message.id.empty()) << "no stop message";
+        ExpectOwnedBy(message, m_window);
         ASSERT_TRUE(Xdotool(m_xvfb->Display(), {"windowfocus", "--sync", message.id}));
         ASSERT_TRUE(Xdotool(m_xvfb->Display(), {"key", "Return"}));
         ASSERT_TRUE(m_chain->WaitAll(kChainTimeoutMs)) << Output();
@@ -226,6 +249,7 @@ protected:
 
     std::unique_ptr<XvfbServer> m_xvfb;
     std::unique_ptr<ProcessChain> m_chain;
+    XWindow m_window; // the main window
 };
 
 // Two screenshots a moment apart: the look, and the bars moving; Escape (Polish) and Enter
@@ -237,6 +261,7 @@ TEST_F(MainWindowTest, MidRunLooksAsDesignedAndItsBarsMove) {
         const XWindow window = StartOnDisplay(*language);
         ASSERT_FALSE(window.id.empty()) << "no window titled " << language->title << "\n"
                                         << Output();
+        ExpectWindowClass(window);
         Screenshot first, second;
         ASSERT_TRUE(ShotMidRun(window, first));
         ExpectMainWindowLook(first, window);

@@ -25,7 +25,8 @@ TEST_F(UpdaterTest, RunShowsItsStatusAndBarsOnTheTerminalInItsLanguage) {
     StartVendor(paced);
     const TerminalCase cases[] = {
         {"English", "iLang=1\r\n", "Downloading signatures\\large.dat", "Update progress"},
-        {"Polish", "bUpdate=1\r\n", "Pobieranie signatures\\large.dat", "Post\xC4\x99p aktualizacji"},
+        {"Polish", "bUpdate=1\r\n", "Pobieranie signatures\\large.dat",
+         "Post\xC4\x99p aktualizacji"},
     };
     for (const TerminalCase& c : cases) {
         SCOPED_TRACE(c.language);
@@ -60,6 +61,34 @@ TEST_F(UpdaterTest, RunShowsItsStatusAndBarsOnTheTerminalInItsLanguage) {
         EXPECT_EQ(chain->EndedNamed(kUpdaterProcess)[0].exitStatus, 0);
     }
     EXPECT_EQ(ReadScannerStarts(m_user.ScannerLog()).size(), 2u);
+}
+
+// A terminal that cannot move its cursor gets plain lines, one for each status the window
+// shows, among them the locator's wait (nothing answers it here: the run takes the fallback
+// location after it), and the bars as the window closes; no control sequence at all.
+TEST_F(UpdaterTest, OnADumbTerminalTheRunIsPlainLinesWithTheLocatorsWait) {
+    VendorSideSettings settings;
+    settings.locator = false;
+    StartVendor(settings);
+    WriteFile(m_install + "/TovoLiteGuard.cfg", "iLang=1\r\n");
+    auto chain = Start(m_install + "/tovoliteguardupdater.exe", m_install, {},
+                       {"TERM=dumb", "LANG=pl_PL.UTF-8"}, ProgramStart::Input::terminal);
+    ASSERT_TRUE(chain->WaitAll(kChainTimeoutMs));
+    PseudoTerminal& terminal = *chain->Terminal();
+    terminal.Drain();
+    const std::string& screen = terminal.Output();
+    SCOPED_TRACE(screen);
+    EXPECT_EQ(screen.find('\033'), std::string::npos);
+    const size_t looking = screen.find("\r\nLooking for the update server...\r\n");
+    const size_t downloading = screen.find("\r\nDownloading ");
+    const size_t bars = screen.find("%\r\n");
+    ASSERT_NE(looking, std::string::npos);
+    ASSERT_NE(downloading, std::string::npos);
+    ASSERT_NE(bars, std::string::npos);
+    EXPECT_LT(looking, downloading);
+    EXPECT_LT(screen.rfind("\r\nDownloading "), bars); // the bars once, as the window closed
+    EXPECT_EQ(screen.find("Looking for the update server...", looking + 3), std::string::npos);
+    EXPECT_TRUE(HoldsRelease(m_install));
 }
 
 } // namespace

@@ -17,13 +17,14 @@ extern char** environ;
 namespace tlg::test {
 namespace {
 
-// Runs xdotool with DISPLAY set; its stdout, or nothing when it failed.
-std::optional<std::string> RunXdotool(const std::string& display,
+// Runs an X client (xdotool, xprop, xclip) with DISPLAY set; its stdout, or nothing when it
+// failed.
+std::optional<std::string> RunXClient(const char* program, const std::string& display,
                                       const std::vector<std::string>& arguments) {
     std::vector<std::string> environment{"DISPLAY=" + display};
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("DISPLAY=", 0) != 0) environment.push_back(*e);
-    std::vector<char*> envp, argv{const_cast<char*>("xdotool")};
+    std::vector<char*> envp, argv{const_cast<char*>(program)};
     for (std::string& e : environment)
         envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -39,7 +40,7 @@ std::optional<std::string> RunXdotool(const std::string& display,
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     const bool started =
-        posix_spawnp(&pid, "xdotool", &actions, nullptr, argv.data(), envp.data()) == 0;
+        posix_spawnp(&pid, program, &actions, nullptr, argv.data(), envp.data()) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string output;
@@ -51,6 +52,11 @@ std::optional<std::string> RunXdotool(const std::string& display,
     if (started) waitpid(pid, &status, 0);
     if (status != 0) return std::nullopt;
     return output;
+}
+
+std::optional<std::string> RunXdotool(const std::string& display,
+                                      const std::vector<std::string>& arguments) {
+    return RunXClient("xdotool", display, arguments);
 }
 
 std::string RegexOf(const std::string& text) {
@@ -71,8 +77,7 @@ bool Xdotool(const std::string& display, const std::vector<std::string>& argumen
 XWindow WaitForWindow(const std::string& display, const std::string& title, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
-        const auto ids =
-            RunXdotool(display, {"search", "--onlyvisible", "--name", RegexOf(title)});
+        const auto ids = RunXdotool(display, {"search", "--onlyvisible", "--name", RegexOf(title)});
         XWindow window;
         if (ids) std::istringstream(*ids) >> window.id;
         const auto place = window.id.empty()
@@ -95,6 +100,21 @@ XWindow WaitForWindow(const std::string& display, const std::string& title, int 
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return {};
+}
+
+std::string XProperty(const std::string& display, const std::string& windowId,
+                      const std::string& property) {
+    return RunXClient("xprop", display, {"-id", windowId, property}).value_or("");
+}
+
+std::string Xclip(const std::string& display, const std::vector<std::string>& arguments) {
+    return RunXClient("xclip", display, arguments).value_or("");
+}
+
+std::string HexId(const std::string& windowId) {
+    std::ostringstream hex;
+    hex << "0x" << std::hex << std::strtoul(windowId.c_str(), nullptr, 10);
+    return hex.str();
 }
 
 bool RequestClose(const std::string& display, const std::string& windowId) {

@@ -17,6 +17,14 @@ struct XWindow {
 XWindow WaitForWindow(const std::string& display, const std::string& title, int timeoutMs);
 // Runs xdotool on the display with these arguments; true when it succeeded.
 bool Xdotool(const std::string& display, const std::vector<std::string>& arguments);
+// What xprop says of one property of the window ("WM_CLASS(STRING) = ..."); empty when it
+// failed.
+std::string XProperty(const std::string& display, const std::string& windowId,
+                      const std::string& property);
+// Runs xclip on the display with these arguments; its output, empty when it failed.
+std::string Xclip(const std::string& display, const std::vector<std::string>& arguments);
+// A decimal window id as xprop writes ids ("0x200004").
+std::string HexId(const std::string& windowId);
 // Sends the window the request a window manager sends when its close box is clicked.
 bool RequestClose(const std::string& display, const std::string& windowId);
 

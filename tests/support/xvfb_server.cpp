@@ -27,7 +27,7 @@ pid_t Spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* ac
 
 } // namespace
 
-XvfbServer::XvfbServer(int width, int height) {
+XvfbServer::XvfbServer(int width, int height, int dpi) {
     // Xvfb picks a free display number itself and writes it to the descriptor given, so two
     // tests starting at once never take the same one.
     int pipe_fds[2];
@@ -43,15 +43,18 @@ XvfbServer::XvfbServer(int width, int height) {
     // -noreset: by default the server starts over each time its last client leaves, and a
     // client connecting meanwhile (the updater's window, the tests' xdotool, one after the
     // other) can wait forever for an answer or be refused.
-    m_pid = Spawn({"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0", screen,
-                   "-nolisten", "tcp", "-noreset"},
-                  &actions);
+    std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(pipe_fds[1]),
+                                     "-screen",   "0",          screen,
+                                     "-nolisten", "tcp",        "-noreset"};
+    if (dpi > 0) args.insert(args.end(), {"-dpi", std::to_string(dpi)});
+    m_pid = Spawn(args, &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[1]);
     std::string number;
     pollfd p{pipe_fds[0], POLLIN, 0};
     char c;
-    while (m_pid > 0 && poll(&p, 1, kStartWaitMs) == 1 && read(pipe_fds[0], &c, 1) == 1 && c != '\n')
+    while (m_pid > 0 && poll(&p, 1, kStartWaitMs) == 1 && read(pipe_fds[0], &c, 1) == 1 &&
+           c != '\n')
         number += c;
     close(pipe_fds[0]);
     if (number.empty()) {
@@ -77,8 +80,8 @@ bool GrabScreen(const std::string& display, Screenshot& shot, const std::string&
     const int fd = mkstemp(path);
     if (fd < 0) return false;
     close(fd);
-    const pid_t pid = Spawn({"import", "-display", display, "-silent", "-window", window,
-                             "-depth", "8", std::string("ppm:") + path},
+    const pid_t pid = Spawn({"import", "-display", display, "-silent", "-window", window, "-depth",
+                             "8", std::string("ppm:") + path},
                             nullptr);
     int status = -1;
     if (pid > 0) waitpid(pid, &status, 0);

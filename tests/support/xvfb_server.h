@@ -11,9 +11,9 @@ namespace tlg::test {
 
 class XvfbServer {
 public:
-    // Starts Xvfb with one screen of the given size; Running() says whether it came up (it is
-    // missing, or no display number was free).
-    explicit XvfbServer(int width = 1024, int height = 768);
+    // Starts Xvfb with one screen of the given size (and dots per inch, 0 for Xvfb's own);
+    // Running() says whether it came up (it is missing, or no display number was free).
+    explicit XvfbServer(int width = 1024, int height = 768, int dpi = 0);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

@@ -35,3 +35,10 @@ constexpr int IDNO = 7;
 
 // The button chosen; 0 when the box could not be shown.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// Buttons carry their names in the system's language (Polish when the locale is Polish,
+// else English), as the program's own text table gives them: the label of a button (IDOK to
+// IDNO), with "&" before the letter that chooses it; null for a button it does not name.
+// Without a table the English names are used.
+using MessageBoxButtonNames = const char* (*)(int button, BOOL polish);
+void SetMessageBoxButtonNames(MessageBoxButtonNames names);

@@ -87,6 +87,10 @@ void mouse_move(HWND top, int x, int y) {
     mouse(top, x, y, WM_MOUSEMOVE);
 }
 
+void middle_click(HWND top, int x, int y) {
+    mouse(top, x, y, WM_MBUTTONUP);
+}
+
 void close(HWND top) {
     on_owner_thread(top, [=] { PostMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0); });
 }

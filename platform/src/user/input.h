@@ -16,6 +16,8 @@ void text(HWND top, std::string_view cp1250);
 // The left mouse button at a point of the top-level window's client area.
 void mouse_button(HWND top, int x, int y, bool down);
 void mouse_move(HWND top, int x, int y);
+// A click of the middle button, which pastes the primary selection where it lands.
+void middle_click(HWND top, int x, int y);
 // The window's close box.
 void close(HWND top);
 

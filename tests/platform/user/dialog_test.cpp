@@ -14,8 +14,8 @@ constexpr COLORREF kStaticColor = RGB(255, 255, 255);
 const DLGITEMTEMPLATEDATA kItems[] = {
     {"STATIC", kLabel, "Label", SS_LEFT | WS_VISIBLE, 0, 4, 4, 60, 9, 0},
     {"EDIT", kText, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 4, 16, 80, 12, 0},
-    {"EDIT", kNumber, "0", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 4, 32, 40, 12,
-     0},
+    {"EDIT", kNumber, "0", ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 4,
+     32, 40, 12, 0},
     {"BUTTON", kOwnerDrawn, "Stop", BS_OWNERDRAW | WS_TABSTOP | WS_VISIBLE, 0, 100, 16, 40, 14, 0},
     {"msctls_progress32", kProgress, "", WS_VISIBLE, 0, 4, 50, 80, 8, 0},
     {"BUTTON", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 100, 40, 40, 14, 0},
@@ -148,6 +148,56 @@ TEST_F(Dialog, TypingAndTabOrder) {
     };
     EXPECT_EQ(run(), IDOK);
     EXPECT_EQ(focus, (std::vector<int>{kText, kNumber, kText, kOwnerDrawn, IDOK, IDCANCEL, kText}));
+}
+
+// A display whose clipboard holds two lines and whose primary selection a number.
+class ClipboardDisplay : public plat::user::HeadlessDisplay {
+public:
+    std::string clipboard_text(bool primary) override {
+        return primary ? "3128" : "proxy.example\r\nsecond line";
+    }
+};
+
+// Ctrl+V and Shift+Insert paste the clipboard's first line where the caret is; a number
+// field refuses what is not a number; the middle button pastes the primary selection where
+// it clicks.
+TEST_F(Dialog, PasteTakesTheClipboardAndTheMiddleButtonTheSelection) {
+    plat::user::set_display(std::make_unique<ClipboardDisplay>());
+    auto ctrl_v = [](HWND d) {
+        input::key(d, VK_CONTROL, true);
+        input::press(d, 'V');
+        input::key(d, VK_CONTROL, false);
+    };
+    script.steps = {
+        ctrl_v,
+        [](HWND d) {
+            EXPECT_EQ(text_of(d, kText), "proxy.example");
+            input::key(d, VK_SHIFT, true);
+            input::press(d, VK_INSERT);
+            input::key(d, VK_SHIFT, false);
+        },
+        [](HWND d) {
+            EXPECT_EQ(text_of(d, kText), "proxy.exampleproxy.example");
+            input::press(d, VK_INSERT); // without Shift: nothing
+            input::press(d, 'V');       // without Ctrl: nothing (letters come as text)
+            input::press(d, VK_TAB);
+        },
+        ctrl_v,
+        [](HWND d) {
+            EXPECT_EQ(text_of(d, kText), "proxy.exampleproxy.example");
+            EXPECT_EQ(text_of(d, kNumber), "0");
+            RECT field;
+            GetWindowRect(GetDlgItem(d, kNumber), &field);
+            POINT right_end{field.right - 4, (field.top + field.bottom) / 2};
+            ScreenToClient(d, &right_end);
+            input::middle_click(d, right_end.x, right_end.y);
+        },
+        [](HWND d) {
+            EXPECT_EQ(text_of(d, kNumber), "03128");
+            input::press(d, VK_ESCAPE);
+        },
+    };
+    EXPECT_EQ(run(), IDCANCEL);
 }
 
 TEST_F(Dialog, EnterEscapeAndTheCloseBox) {

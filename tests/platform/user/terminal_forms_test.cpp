@@ -72,13 +72,17 @@ enum class Seat {
     terminal,   // a pseudo-terminal (not its controlling one)
     background, // a pseudo-terminal that is its controlling one, and the probe a background job
                 // of a shell with job control there, the terminal's foreground being the shell
+    foreground, // a pseudo-terminal that is its controlling one, and the probe the foreground
+                // job of a shell with job control there; once the job stops, the shell says so,
+                // reads a line and then brings the job back with `fg`
     none,       // /dev/null and a pipe
 };
 
 // The probe running in its seat, its standard output on a pipe.
 class Probe {
 public:
-    Probe(std::vector<std::string> args, Seat seat, const char* lang = "C.UTF-8") {
+    Probe(std::vector<std::string> args, Seat seat, const char* lang = "C.UTF-8",
+          const char* term = "xterm") {
         const bool terminal = seat != Seat::none;
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) return;
@@ -93,7 +97,7 @@ public:
             ioctl(m_screen, TIOCSWINSZ, &size);
             // A session leader opening a terminal without O_NOCTTY makes it its controlling one.
             posix_spawn_file_actions_addopen(&actions, 0, ptsname(m_screen),
-                                             seat == Seat::background ? O_RDWR : O_RDWR | O_NOCTTY,
+                                             seat == Seat::terminal ? O_RDWR | O_NOCTTY : O_RDWR,
                                              0);
             posix_spawn_file_actions_adddup2(&actions, 0, 2);
         } else {
@@ -115,23 +119,29 @@ public:
             program = "/bin/sh";
             args.insert(args.begin(), {program, "-c", "set -m; \"$0\" \"$@\" & wait $!"});
         }
+        if (seat == Seat::foreground) {
+            program = "/bin/sh";
+            args.insert(args.begin(),
+                        {program, "-c",
+                         "set -m; \"$0\" \"$@\"; echo Stopped >&2; read line; fg >/dev/null"});
+        }
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
-        std::vector<std::string> environment = {"TLG_DISPLAY=headless", std::string("LANG=") + lang,
-                                                "LC_ALL=", "LC_CTYPE="};
+        std::vector<std::string> environment = {
+            "TLG_DISPLAY=headless", std::string("LANG=") + lang,
+            "LC_ALL=", "LC_CTYPE=", std::string("TERM=") + term};
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "LANG=", 5) && std::strncmp(*e, "LC_", 3) &&
                 std::strncmp(*e, "TLG_DISPLAY=", 12) && std::strncmp(*e, "DISPLAY=", 8) &&
-                std::strncmp(*e, "WAYLAND_DISPLAY=", 16))
+                std::strncmp(*e, "WAYLAND_DISPLAY=", 16) && std::strncmp(*e, "TERM=", 5))
                 environment.push_back(*e);
         std::vector<char*> envp;
         for (std::string& e : environment)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        if (posix_spawn(&m_pid, program, &actions, &attributes, argv.data(),
-                        envp.data()) != 0)
+        if (posix_spawn(&m_pid, program, &actions, &attributes, argv.data(), envp.data()) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
@@ -149,6 +159,13 @@ public:
     }
 
     bool started() const { return m_pid > 0; }
+
+    void signal(int number) { kill(m_pid, number); }
+    // Whether the terminal echoes what is typed.
+    bool echoes() const {
+        termios mode;
+        return tcgetattr(m_screen, &mode) == 0 && (mode.c_lflag & ECHO);
+    }
 
     // Reads the screen until `text` shows after what was seen before; false at the deadline
     // or when the probe's side closed first.
@@ -186,7 +203,7 @@ private:
     // Reads what the probe drew or reported, whichever comes; false once both have ended, or
     // at the deadline. Both are read so that the probe never waits on a full pipe.
     bool read_some(Clock::time_point deadline) {
-        pollfd fds[2] = {{m_screen, POLLIN, 0}, {m_output, POLLIN, 0}};
+        pollfd fds[2] = {{m_screen_ended ? -1 : m_screen, POLLIN, 0}, {m_output, POLLIN, 0}};
         std::string* into[2] = {&m_shown, &m_reported};
         if (fds[0].fd < 0 && fds[1].fd < 0) return false;
         const auto left =
@@ -199,9 +216,14 @@ private:
             if (n > 0) {
                 into[i]->append(buffer, static_cast<size_t>(n));
             } else {
-                // The end (a pseudo-terminal whose other side closed answers EIO).
-                close(fds[i].fd);
-                (i == 0 ? m_screen : m_output) = -1;
+                // The end (a pseudo-terminal whose other side closed answers EIO). The
+                // terminal stays open: its mode can still be read.
+                if (i == 0) {
+                    m_screen_ended = true;
+                } else {
+                    close(m_output);
+                    m_output = -1;
+                }
             }
         }
         return true;
@@ -209,6 +231,7 @@ private:
 
     pid_t m_pid = -1;
     int m_screen = -1; // the pseudo-terminal's master side, or the standard error pipe
+    bool m_screen_ended = false;
     int m_output = -1;
     int m_stderr_writer = -1;
     std::string m_shown;
@@ -251,6 +274,24 @@ TEST(TerminalForms, ProgressWindowRedrawsInPlaceWithRateAndTimeLeft) {
             << row;
 }
 
+// A terminal that cannot move its cursor gets plain lines: each text once as it changes,
+// the bars once as the window closes, and not one control sequence.
+TEST(TerminalForms, ProgressWindowOnADumbTerminalIsPlainLines) {
+    for (const char* term : {"dumb", ""}) {
+        Probe probe({"progress"}, Seat::terminal, "C.UTF-8", term);
+        ASSERT_TRUE(probe.started());
+        ASSERT_EQ(probe.finish(), 0);
+        EXPECT_EQ(probe.reported(), "progress 1 ticks 20\n");
+        EXPECT_EQ(probe.shown().find('\033'), std::string::npos) << probe.shown();
+        const std::string bars = std::string("\r\n[") + std::string(50, '#') + "] 100%\r\n[" +
+                                 std::string(25, '#') + std::string(25, '-') + "]  50%\r\n";
+        EXPECT_EQ(probe.shown(), "Przygotowanie\r\nPost\xC4\x99p aktualizacji\r\n"
+                                 "Pobieranie probe.bin" +
+                                     bars)
+            << term;
+    }
+}
+
 TEST(TerminalForms, FormAsksFieldsByLabelHidesThePasswordAndAsksAgainAfterARefusal) {
     Probe probe({"form"}, Seat::terminal);
     ASSERT_TRUE(probe.started());
@@ -273,6 +314,44 @@ TEST(TerminalForms, FormAsksFieldsByLabelHidesThePasswordAndAsksAgainAfterARefus
     EXPECT_NE(probe.shown().find("proxy.example"), std::string::npos); // echoed as typed
     EXPECT_EQ(probe.shown().find("s3cret"), std::string::npos) << probe.shown();
     EXPECT_EQ(probe.shown().find("Adres :"), std::string::npos); // labels are not repeated
+}
+
+// As readpassphrase(3) does: a stop gives the terminal its echo back while the process is
+// stopped; back in the foreground, echo is off again and the question is asked again.
+TEST(TerminalForms, HiddenAnswerAcrossAStopAndFg) {
+    Probe probe({"form"}, Seat::foreground);
+    ASSERT_TRUE(probe.started());
+    ASSERT_TRUE(probe.answer("Adres: ", "proxy.example\n"));
+    ASSERT_TRUE(probe.answer("Port: ", "8080\n"));
+    ASSERT_TRUE(probe.answer("U\xC5\xBCytkownik [guest]: ", "\n"));
+    ASSERT_TRUE(probe.answer("Has\xC5\x82o: ", "half\x1A")); // Ctrl-Z in the middle
+    // The shell reads a line now: what is typed shows again.
+    ASSERT_TRUE(probe.answer("Stopped", "visible\n"));
+    ASSERT_TRUE(probe.wait_for("visible"));
+    ASSERT_TRUE(probe.answer("Has\xC5\x82o: ", "s3cret\n")); // asked again after `fg`
+    ASSERT_EQ(probe.finish(), 0);
+    EXPECT_EQ(probe.reported(),
+              "form 1 address=proxy.example port=8080 user=guest password=s3cret\n");
+    EXPECT_EQ(probe.shown().find("s3cret"), std::string::npos) << probe.shown();
+    EXPECT_EQ(probe.shown().find("half"), std::string::npos) << probe.shown();
+    EXPECT_TRUE(probe.echoes());
+}
+
+// Whatever signal ends the process while echo is off, the terminal gets its echo back.
+TEST(TerminalForms, HiddenAnswerEndedByASignalLeavesEchoOn) {
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGPIPE, SIGRTMIN + 1}) {
+        Probe probe({"form"}, Seat::terminal);
+        ASSERT_TRUE(probe.started());
+        ASSERT_TRUE(probe.answer("Adres: ", "\n"));
+        ASSERT_TRUE(probe.answer("Port: ", "8080\n"));
+        ASSERT_TRUE(probe.answer("U\xC5\xBCytkownik [guest]: ", "\n"));
+        ASSERT_TRUE(probe.wait_for("Has\xC5\x82o: "));
+        EXPECT_FALSE(probe.echoes());
+        probe.signal(number);
+        const int status = probe.finish();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << number << " " << status;
+        EXPECT_TRUE(probe.echoes()) << number;
+    }
 }
 
 TEST(TerminalForms, MessageBoxesTakeLettersEnterAndTheEndOfInput) {

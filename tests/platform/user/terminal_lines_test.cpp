@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace plat::user;
 using namespace plat::user::terminal;
 using namespace std::chrono_literals;
@@ -40,14 +42,45 @@ TEST(TerminalEncoding, NoControlCharacterButTheLineFeedReachesTheTerminal) {
     EXPECT_EQ(encoding.from_cp1250("a\r\nb\tc\033[2Jd\x07\x7F\x81"), "a\nb c?[2Jd???");
 }
 
+std::vector<ShownLine> shown(std::initializer_list<const char*> lines) {
+    std::vector<ShownLine> result;
+    for (const char* line : lines)
+        result.push_back({line, static_cast<int>(std::strlen(line))});
+    return result;
+}
+
 TEST(LiveBlock, RedrawsOverItselfAndNeverShrinks) {
     LiveBlock block;
-    EXPECT_EQ(block.redraw({"one", "two"}), "one\033[K\r\ntwo\033[K\r\n");
-    EXPECT_EQ(block.redraw({"one", "two"}), ""); // nothing changed, nothing drawn
-    EXPECT_EQ(block.redraw({"uno"}), "\r\033[2Auno\033[K\r\n\033[K\r\n");
-    EXPECT_EQ(block.redraw({"a", "b", "c"}), "\r\033[2Aa\033[K\r\nb\033[K\r\nc\033[K\r\n");
+    EXPECT_EQ(block.redraw(shown({"one", "two"}), 80), "one\033[K\r\ntwo\033[K\r\n");
+    EXPECT_EQ(block.redraw(shown({"one", "two"}), 80), ""); // nothing changed, nothing drawn
+    EXPECT_EQ(block.redraw(shown({"uno"}), 80), "\r\033[2Auno\033[K\r\n\033[K\r\n");
+    EXPECT_EQ(block.redraw(shown({"a", "b", "c"}), 80),
+              "\r\033[2Aa\033[K\r\nb\033[K\r\nc\033[K\r\n");
     block.release(); // stands as it is; the next block starts below
-    EXPECT_EQ(block.redraw({"next"}), "next\033[K\r\n");
+    EXPECT_EQ(block.redraw(shown({"next"}), 80), "next\033[K\r\n");
+}
+
+// After a resize the terminal has rewrapped the block's lines: the redraw goes up over the
+// rows they take at the new width and erases everything below, old pieces included.
+TEST(LiveBlock, AfterAResizeGoesUpOverTheRewrappedRowsAndErasesBelow) {
+    struct Case {
+        int columns;
+        const char* up; // the cursor's way back to the block's first row
+    };
+    const Case cases[] = {
+        {80, "\r\033[3A"},       // the same width: row for row, same lines drawn anew
+        {40, "\r\033[4A\033[J"}, // the 60 columns wide line takes two rows now
+        {20, "\r\033[5A\033[J"}, // three rows
+        {100, "\r\033[3A\033[J"},
+    };
+    for (const Case& c : cases) {
+        LiveBlock block;
+        block.redraw({{std::string(60, '#'), 60}, {"", 0}, {"7 B", 3}}, 80);
+        const std::string out = block.redraw({{"x", 1}, {"", 0}, {"8 B", 3}}, c.columns);
+        EXPECT_EQ(out, std::string(c.up) + "x\033[K\r\n\033[K\r\n8 B\033[K\r\n") << c.columns;
+        // Unchanged lines are drawn again at a new width only.
+        EXPECT_EQ(block.redraw({{"x", 1}, {"", 0}, {"8 B", 3}}, c.columns), "") << c.columns;
+    }
 }
 
 TEST(TransferLine, TellsSizeRateAndTimeLeftOfWhatIsKnown) {
@@ -65,8 +98,12 @@ TEST(TransferLine, TellsSizeRateAndTimeLeftOfWhatIsKnown) {
         {{true, 100, 1000, 100}, 0.0, "100 B of 1000 B, 0 B/s, stalled"},
         {{true, 2000, 1000, 2000}, 10.0, "1000 B of 1000 B, 10 B/s, 0:00 left"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(transfer_line(c.progress, c.rate), c.line);
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& part : transfer_parts(c.progress, c.rate))
+            line += part;
+        EXPECT_EQ(line, c.line);
+    }
 }
 
 TEST(TransferLine, RateCoversTheLastSecondsOnly) {
@@ -115,6 +152,13 @@ std::string bar(int filled, int empty, const char* percent) {
 
 } // namespace
 
+std::vector<std::string> texts_of(const std::vector<BlockLine>& lines) {
+    std::vector<std::string> texts;
+    for (const BlockLine& line : lines)
+        texts.push_back(line.text);
+    return texts;
+}
+
 class StatusBlock : public HeadlessTest {};
 
 TEST_F(StatusBlock, AWindowsTextsAndBarsInOrderThenTheTransfer) {
@@ -123,22 +167,47 @@ TEST_F(StatusBlock, AWindowsTextsAndBarsInOrderThenTheTransfer) {
     SendDlgItemMessageA(window, kFileBar, PBM_SETPOS, 40, 0);
     SendDlgItemMessageA(window, kTotalBar, PBM_SETRANGE32, 0, 200);
     SendDlgItemMessageA(window, kTotalBar, PBM_SETPOS, 50, 0);
-    const std::vector<std::string> lines = status_lines(view_of(window), "1 B", 40);
+    const std::vector<BlockLine> lines = status_lines(view_of(window), {"1 B"}, 40);
     // 40 columns: a bar of 32 cells and its percentage fill 39.
     const std::vector<std::string> expected = {
         "Pobieranie plik.dll", bar(12, 20, " 40%"), "R&D 100%", bar(8, 24, " 25%"), "1 B",
     };
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(texts_of(lines), expected);
+    using Kind = BlockLine::Kind;
+    const Kind kinds[] = {Kind::text, Kind::bar, Kind::text, Kind::bar, Kind::transfer};
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].kind, kinds[i]) << i;
     EXPECT_TRUE(shows_progress(window));
 }
 
-TEST(StatusLines, KeepEveryLineNarrowerThanTheTerminal) {
-    std::vector<ControlView> view = {{nullptr, ControlKind::text, std::string(100, 'x')},
-                                     {nullptr, ControlKind::progress_bar, "", false, 150}};
-    const std::vector<std::string> wide = status_lines(view, std::string(100, 'y'), 120);
-    EXPECT_EQ(wide[0].size(), 100u);
-    EXPECT_EQ(wide[1], bar(50, 0, "100%")); // the widest bar
-    const std::vector<std::string> narrow = status_lines(view, std::string(100, 'y'), 12);
-    for (const std::string& line : narrow)
-        EXPECT_EQ(line.size(), 11u) << line;
+// However narrow the terminal, no line wraps and no figure is cut: a bar narrows and then
+// leaves its percentage alone, the transfer's line leaves out whole parts from its end.
+TEST(StatusLines, NarrowTerminalsKeepEveryLineShorterAndTheFiguresWhole) {
+    const std::vector<ControlView> view = {{nullptr, ControlKind::text, std::string(100, 'x')},
+                                           {nullptr, ControlKind::progress_bar, "", false, 97}};
+    const std::vector<std::string> transfer = {"1.0 MiB", " of 4.0 MiB", ", 512.0 KiB/s",
+                                               ", 0:06 left"};
+    struct Case {
+        int columns;
+        std::string bar;
+        std::string transfer;
+    };
+    const Case cases[] = {
+        {120, bar(48, 2, " 97%"), "1.0 MiB of 4.0 MiB, 512.0 KiB/s, 0:06 left"}, // widest bar
+        {44, bar(34, 2, " 97%"), "1.0 MiB of 4.0 MiB, 512.0 KiB/s, 0:06 left"},
+        {40, bar(31, 1, " 97%"), "1.0 MiB of 4.0 MiB, 512.0 KiB/s"},
+        {20, bar(11, 1, " 97%"), "1.0 MiB of 4.0 MiB"},
+        {12, bar(3, 1, " 97%"), "1.0 MiB"},
+        {11, " 97%", "1.0 MiB"}, // no room for a bar of four cells
+        {6, " 97%", ""},
+    };
+    for (const Case& c : cases) {
+        const std::vector<BlockLine> lines = status_lines(view, transfer, c.columns);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0].text, std::string(std::min(100, c.columns - 1), 'x')) << c.columns;
+        EXPECT_EQ(lines[1].text, c.bar) << c.columns;
+        EXPECT_EQ(lines[2].text, c.transfer) << c.columns;
+        for (const BlockLine& line : lines)
+            EXPECT_LT(static_cast<int>(line.text.size()), c.columns) << line.text;
+    }
 }

@@ -1,6 +1,8 @@
 // The EDIT class, single line: typing, caret and selection, horizontal scrolling
-// (ES_AUTOHSCROLL), hidden characters (ES_PASSWORD).
+// (ES_AUTOHSCROLL), hidden characters (ES_PASSWORD), paste (Ctrl+V, Shift+Insert, and the
+// primary selection with the middle button).
 #include "user/controls/control_paint.h"
+#include "user/display/display.h"
 #include "user/window.h"
 #include "user/window_class.h"
 
@@ -122,6 +124,17 @@ bool replace_selection(HWND hwnd, const std::string& insert) {
     return true;
 }
 
+// Pastes `text` over the selection: its first line only, as the field holds one; a number
+// field takes digits only, as it does when they are typed.
+void paste(HWND hwnd, const std::string& text) {
+    if (style_of(hwnd) & ES_READONLY) return;
+    const std::string line = text.substr(0, text.find_first_of("\r\n"));
+    if (line.empty()) return;
+    if ((style_of(hwnd) & ES_NUMBER) && line.find_first_not_of("0123456789") != std::string::npos)
+        return;
+    replace_selection(hwnd, line);
+}
+
 void type_char(HWND hwnd, unsigned char c) {
     EditState& s = state_of(hwnd);
     if (style_of(hwnd) & ES_READONLY) return;
@@ -159,6 +172,12 @@ void key_down(HWND hwnd, WPARAM key) {
     case VK_END:
         caret = size;
         break;
+    case VK_INSERT: // Shift+Insert
+        if (extend) SendMessageA(hwnd, WM_PASTE, 0, 0);
+        return;
+    case 'V': // Ctrl+V
+        if (GetKeyState(int(VK_CONTROL)) & 0x8000) SendMessageA(hwnd, WM_PASTE, 0, 0);
+        return;
     case VK_DELETE:
         if (style_of(hwnd) & ES_READONLY) return;
         if (s.anchor == s.caret && s.caret < size) s.anchor = s.caret + 1;
@@ -266,6 +285,18 @@ LRESULT CALLBACK edit_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
         changed(hwnd, false);
         return 0;
     }
+    case WM_MBUTTONUP: {
+        SetFocus(hwnd);
+        EditState& s = state_of(hwnd);
+        s.caret = s.anchor =
+            index_at(hwnd, static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lparam))));
+        paste(hwnd, display().clipboard_text(true));
+        changed(hwnd, false);
+        return 0;
+    }
+    case WM_PASTE:
+        paste(hwnd, display().clipboard_text(false));
+        return 0;
     case WM_ENABLE:
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;

@@ -7,6 +7,7 @@
 #include "user/window.h"
 
 #include <memory>
+#include <string>
 
 namespace plat::user {
 
@@ -59,6 +60,10 @@ public:
     virtual void present(Window&) {}
 
     virtual gdi::Rect screen() const { return {0, 0, 1024, 768}; }
+    // Text the user copied, or with `primary` the text last selected (X11's primary
+    // selection, which a middle click pastes), in Windows-1250; empty where there is none.
+    virtual std::string clipboard_text(bool /*primary*/) { return {}; }
+
     // The input source of the thread that shows windows, if the backend has one.
     virtual EventPump* event_pump() { return nullptr; }
 

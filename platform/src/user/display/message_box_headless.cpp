@@ -1,7 +1,10 @@
 #include "text/cp1250.h"
 #include "user/display/message_box_log.h"
+#include "win32/environment.h"
 #include "win32/message_box.h"
 
+#include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -19,24 +22,53 @@ MessageBoxPresenter current_presenter = nullptr;
 
 } // namespace
 
-const char* button_name(int button) {
+namespace {
+
+constexpr LANGID kPolish = 1045;
+std::atomic<MessageBoxButtonNames> g_button_names{nullptr};
+
+const char* english_label(int button) {
     switch (button) {
     case IDOK:
         return "OK";
     case IDCANCEL:
         return "Cancel";
     case IDABORT:
-        return "Abort";
+        return "&Abort";
     case IDRETRY:
-        return "Retry";
+        return "&Retry";
     case IDIGNORE:
-        return "Ignore";
+        return "&Ignore";
     case IDYES:
-        return "Yes";
+        return "&Yes";
     case IDNO:
-        return "No";
+        return "&No";
     }
     return "?";
+}
+
+} // namespace
+
+std::string button_label(int button) {
+    const bool polish = GetSystemDefaultLangID() == kPolish;
+    if (const MessageBoxButtonNames names = g_button_names.load())
+        if (const char* label = names(button, polish ? TRUE : FALSE); label && *label) return label;
+    return english_label(button);
+}
+
+std::string button_name(int button) {
+    std::string name;
+    for (char c : button_label(button))
+        if (c != '&') name += c;
+    return name;
+}
+
+char button_key(int button) {
+    const std::string label = button_label(button);
+    const size_t mark = label.find('&');
+    const char key =
+        mark != std::string::npos && mark + 1 < label.size() ? label[mark + 1] : label[0];
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(key)));
 }
 
 std::vector<int> message_box_buttons(UINT type) {
@@ -65,7 +97,8 @@ int default_button(UINT type) {
 int headless_message_box(HWND, const char* text, const char* caption, UINT type) {
     const int answer = default_button(type);
     std::fprintf(stderr, "[%s] %s (%s)\n", text::utf8_from_cp1250(caption ? caption : "").c_str(),
-                 text::utf8_from_cp1250(text ? text : "").c_str(), button_name(answer));
+                 text::utf8_from_cp1250(text ? text : "").c_str(),
+                 text::utf8_from_cp1250(button_name(answer)).c_str());
     return answer;
 }
 
@@ -85,6 +118,10 @@ void clear_message_box_calls() {
 }
 
 } // namespace plat::ui
+
+void SetMessageBoxButtonNames(MessageBoxButtonNames names) {
+    plat::ui::g_button_names.store(names);
+}
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     plat::ui::MessageBoxPresenter presenter;

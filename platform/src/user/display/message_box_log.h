@@ -31,8 +31,12 @@ std::vector<int> message_box_buttons(UINT type);
 // The button that the type's MB_DEFBUTTONn flag selects among the type's buttons (the first
 // when the flag names no button of that set).
 int default_button(UINT type);
-// A button's name: "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No".
-const char* button_name(int button);
+// A button's label in the system's language, with "&" before the letter that chooses it:
+// "OK", "Cancel", "&Abort", "&Retry", "&Ignore", "&Yes", "&No" in English.
+std::string button_label(int button);
+// The label without its mark ("Yes"), and the letter that chooses the button, in lower case.
+std::string button_name(int button);
+char button_key(int button);
 
 std::vector<MessageBoxCall> message_box_calls();
 void clear_message_box_calls();

@@ -20,13 +20,11 @@ struct Button {
     std::string label;
 };
 
-// The type's buttons with their labels; all but OK and Cancel take Alt and their first letter.
+// The type's buttons with their labels in the system's language.
 std::vector<Button> buttons_of(UINT type) {
     std::vector<Button> buttons;
-    for (int id : plat::ui::message_box_buttons(type)) {
-        const std::string name = plat::ui::button_name(id);
-        buttons.push_back({id, id == IDOK || id == IDCANCEL ? name : "&" + name});
-    }
+    for (int id : plat::ui::message_box_buttons(type))
+        buttons.push_back({id, plat::ui::button_label(id)});
     return buttons;
 }
 
@@ -91,7 +89,18 @@ int text_width(const char* text) {
     return widest;
 }
 
-int show(HWND owner, const char* text, const char* caption, UINT type) {
+// A box asked for without an owner (by a worker thread) belongs to the window the user sees:
+// the last shown top-level window of the thread that shows the box.
+HWND owner_for(HWND asked) {
+    if (asked && IsWindow(asked)) return asked;
+    const std::vector<HWND> windows = top_level_windows_of(GetCurrentThreadId());
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (IsWindowVisible(*it) && IsWindowEnabled(*it)) return *it;
+    return nullptr;
+}
+
+int show(HWND asked_owner, const char* text, const char* caption, UINT type) {
+    const HWND owner = owner_for(asked_owner);
     Box box{owner, type, buttons_of(type), 0};
     box.default_id = plat::ui::default_button(type);
 
@@ -128,9 +137,8 @@ int show(HWND owner, const char* text, const char* caption, UINT type) {
                                  8,
                                  items.data(),
                                  static_cast<UINT>(items.size())};
-    const INT_PTR answer =
-        DialogBoxIndirectParamA(nullptr, &dialog, owner && IsWindow(owner) ? owner : nullptr,
-                                box_procedure, reinterpret_cast<LPARAM>(&box));
+    const INT_PTR answer = DialogBoxIndirectParamA(nullptr, &dialog, owner, box_procedure,
+                                                   reinterpret_cast<LPARAM>(&box));
     return answer > 0 ? static_cast<int>(answer) : 0;
 }
 

@@ -2,11 +2,15 @@
 
 #include "gdi/icon.h"
 #include "text/cp1250.h"
+#include "user/display/display_scale.h"
 #include "user/display/message_box_window.h"
 #include "user/display/sdl_library.h"
+#include "user/display/x11_desktop.h"
 #include "user/input.h"
 
 #include "win32/paint.h"
+
+#include <SDL_syswm.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +21,10 @@
 namespace plat::user {
 
 namespace {
+
+// The class window managers and taskbars know the program's windows by: the name of its
+// command, which its desktop entries give as StartupWMClass.
+constexpr const char* kWindowClass = "tovoliteguardupdater";
 
 WPARAM virtual_key_of(const SDL_Keysym& key) {
     switch (key.sym) {
@@ -45,6 +53,8 @@ WPARAM virtual_key_of(const SDL_Keysym& key) {
         return VK_END;
     case SDLK_DELETE:
         return VK_DELETE;
+    case SDLK_INSERT:
+        return VK_INSERT;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT:
         return VK_SHIFT;
@@ -63,7 +73,9 @@ WPARAM virtual_key_of(const SDL_Keysym& key) {
 
 class Sdl final : public Display, public EventPump {
 public:
-    Sdl(const sdl::Library& library, Uint32 wake_event) : sdl_(library), wake_event_(wake_event) {}
+    // Windows show at `scale` times their size (display_scale.h).
+    Sdl(const sdl::Library& library, Uint32 wake_event, int scale)
+        : sdl_(library), wake_event_(wake_event), scale_(scale) {}
     ~Sdl() override = default; // SDL stays up until the process ends
 
     const char* name() const override { return "sdl2"; }
@@ -73,18 +85,38 @@ public:
     }
     EventPump* event_pump() override { return this; }
 
+    std::string clipboard_text(bool primary) override {
+        char* text = primary ? sdl_.SDL_GetPrimarySelectionText() : sdl_.SDL_GetClipboardText();
+        if (!text) return {};
+        std::string cp1250 = text::cp1250_from_utf8(text);
+        sdl_.SDL_free(text);
+        return cp1250;
+    }
+
     gdi::Rect screen() const override {
         SDL_Rect bounds{0, 0, 1024, 768};
         sdl_.SDL_GetDisplayBounds(0, &bounds);
-        return {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+        return {bounds.x / scale_, bounds.y / scale_, (bounds.x + bounds.w) / scale_,
+                (bounds.y + bounds.h) / scale_};
     }
 
     void window_created(Window& top) override {
         const std::string title = text::utf8_from_cp1250(top.text);
-        SDL_Window* window =
-            sdl_.SDL_CreateWindow(title.c_str(), top.rect.left, top.rect.top, std::max(1, top.width()),
-                             std::max(1, top.height()), SDL_WINDOW_HIDDEN);
+        // An owned window (a message box, a dialog of the main window) is the owner's dialog
+        // for the window manager: kept above it, and no taskbar entry of its own.
+        SDL_Window* const owner = top.owner ? find(top.owner) : nullptr;
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        if (owner) {
+            flags |= SDL_WINDOW_SKIP_TASKBAR;
+            sdl_.SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
+        }
+        SDL_Window* window = sdl_.SDL_CreateWindow(
+            title.c_str(), top.rect.left * scale_, top.rect.top * scale_,
+            std::max(1, top.width()) * scale_, std::max(1, top.height()) * scale_, flags);
+        if (owner) sdl_.SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "");
         if (!window) return;
+        if (owner) sdl_.SDL_SetWindowModalFor(window, owner); // WM_TRANSIENT_FOR on X11
+        set_class(window);
         std::lock_guard lock(mutex_);
         windows_[top.handle] = window;
         by_id_[sdl_.SDL_GetWindowID(window)] = top.handle;
@@ -114,8 +146,9 @@ public:
 
     void window_moved(Window& top) override {
         if (SDL_Window* window = find(top.handle)) {
-            sdl_.SDL_SetWindowPosition(window, top.rect.left, top.rect.top);
-            sdl_.SDL_SetWindowSize(window, std::max(1, top.width()), std::max(1, top.height()));
+            sdl_.SDL_SetWindowPosition(window, top.rect.left * scale_, top.rect.top * scale_);
+            sdl_.SDL_SetWindowSize(window, std::max(1, top.width()) * scale_,
+                                   std::max(1, top.height()) * scale_);
         }
     }
 
@@ -149,9 +182,12 @@ public:
         if (!window) return;
         SDL_Surface* surface = sdl_.SDL_GetWindowSurface(window);
         if (!surface) return;
-        SDL_Surface* source =
-            sdl_.SDL_CreateRGBSurfaceWithFormatFrom(top.pixels.data(), top.width(), top.height(), 32,
-                                               top.width() * 4, SDL_PIXELFORMAT_RGB888);
+        std::vector<std::uint32_t> scaled;
+        if (scale_ > 1) scaled = scaled_picture(top.pixels, top.width(), top.height(), scale_);
+        std::uint32_t* const pixels = scale_ > 1 ? scaled.data() : top.pixels.data();
+        const int width = top.width() * scale_, height = top.height() * scale_;
+        SDL_Surface* source = sdl_.SDL_CreateRGBSurfaceWithFormatFrom(
+            pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
         if (source) {
             sdl_.SDL_UpperBlit(source, nullptr, surface, nullptr);
             sdl_.SDL_FreeSurface(source);
@@ -185,6 +221,16 @@ public:
     }
 
 private:
+    // SDL names the class after the program's file (or a variable of its environment, which
+    // cannot change while other threads may read the environment): set on X11 before the
+    // window is first shown.
+    void set_class(SDL_Window* window) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (sdl_.SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+            set_x11_class(info.info.x11.display, info.info.x11.window, kWindowClass);
+    }
+
     SDL_Window* find(HWND hwnd) {
         std::lock_guard lock(mutex_);
         auto it = windows_.find(hwnd);
@@ -225,12 +271,15 @@ private:
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT)
                 if (HWND top = window_of(event.button.windowID))
-                    input::mouse_button(top, event.button.x, event.button.y,
+                    input::mouse_button(top, event.button.x / scale_, event.button.y / scale_,
                                         event.type == SDL_MOUSEBUTTONDOWN);
+            if (event.button.button == SDL_BUTTON_MIDDLE && event.type == SDL_MOUSEBUTTONUP)
+                if (HWND top = window_of(event.button.windowID))
+                    input::middle_click(top, event.button.x / scale_, event.button.y / scale_);
             break;
         case SDL_MOUSEMOTION:
             if (HWND top = window_of(event.motion.windowID))
-                input::mouse_move(top, event.motion.x, event.motion.y);
+                input::mouse_move(top, event.motion.x / scale_, event.motion.y / scale_);
             break;
         case SDL_WINDOWEVENT:
             if (HWND top = window_of(event.window.windowID)) {
@@ -247,8 +296,8 @@ private:
                 // screen coordinates and boxes centred on it agree with the screen.
                 if (event.window.event == SDL_WINDOWEVENT_MOVED)
                     if (Window* w = find_window(top))
-                        w->rect = w->rect.moved(event.window.data1 - w->rect.left,
-                                                event.window.data2 - w->rect.top);
+                        w->rect = w->rect.moved(event.window.data1 / scale_ - w->rect.left,
+                                                event.window.data2 / scale_ - w->rect.top);
                 if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
                     if (Window* w = find_window(top)) present(*w);
             }
@@ -260,6 +309,7 @@ private:
 
     const sdl::Library& sdl_;
     const Uint32 wake_event_;
+    const int scale_;
     std::mutex mutex_;
     std::map<HWND, SDL_Window*> windows_;
     std::map<Uint32, HWND> by_id_;
@@ -286,13 +336,22 @@ std::unique_ptr<Display> SdlDisplay::open() {
                                                                 : "wayland");
     sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl->SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Windows get the display's own framebuffer: a framebuffer through a renderer would make
+    // SDL recreate each window at its first frame, and what was set on the window at its
+    // creation (its owner, its kind) would be gone.
+    sdl->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (sdl->SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "No window: SDL cannot open the display: %s\n", sdl->SDL_GetError());
         return nullptr;
     }
     const Uint32 wake_event = sdl->SDL_RegisterEvents(1);
     if (wake_event == static_cast<Uint32>(-1)) return nullptr;
-    return std::make_unique<Sdl>(*sdl, wake_event);
+    float dpi = 0;
+    // SDL knows the dpi only where the screen tells its physical size through RandR.
+    if (sdl->SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) != 0 && on_x11) dpi = x11_dpi();
+    return std::make_unique<Sdl>(
+        *sdl, wake_event,
+        display_scale(std::getenv("GDK_SCALE"), std::getenv("QT_SCALE_FACTOR"), dpi));
 }
 
 } // namespace plat::user

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <string>
 
@@ -17,6 +18,7 @@ namespace plat::user::sdl {
     X(SDL_GetError)                                                                                \
     X(SDL_RegisterEvents)                                                                          \
     X(SDL_GetDisplayBounds)                                                                        \
+    X(SDL_GetDisplayDPI)                                                                           \
     X(SDL_CreateWindow)                                                                            \
     X(SDL_DestroyWindow)                                                                           \
     X(SDL_GetWindowID)                                                                             \
@@ -29,6 +31,8 @@ namespace plat::user::sdl {
     X(SDL_SetWindowTitle)                                                                          \
     X(SDL_SetWindowIcon)                                                                           \
     X(SDL_SetWindowAlwaysOnTop)                                                                    \
+    X(SDL_SetWindowModalFor)                                                                       \
+    X(SDL_GetWindowWMInfo)                                                                         \
     X(SDL_CreateRGBSurfaceWithFormatFrom)                                                          \
     X(SDL_FreeSurface)                                                                             \
     X(SDL_GetWindowSurface)                                                                        \
@@ -37,7 +41,10 @@ namespace plat::user::sdl {
     X(SDL_PollEvent)                                                                               \
     X(SDL_WaitEvent)                                                                               \
     X(SDL_WaitEventTimeout)                                                                        \
-    X(SDL_PushEvent)
+    X(SDL_PushEvent)                                                                               \
+    X(SDL_GetClipboardText)                                                                        \
+    X(SDL_GetPrimarySelectionText)                                                                 \
+    X(SDL_free)
 
 struct Library {
 #define TLG_SDL_POINTER(name) decltype(&::name) name = nullptr;

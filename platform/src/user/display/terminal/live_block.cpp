@@ -1,17 +1,27 @@
 #include "user/display/terminal/live_block.h"
 
+#include <algorithm>
+
 namespace plat::user::terminal {
 
-std::string LiveBlock::redraw(std::vector<std::string> lines) {
+std::string LiveBlock::redraw(std::vector<ShownLine> lines, int columns) {
     if (lines.size() < m_shown.size()) lines.resize(m_shown.size());
-    if (lines == m_shown) return {};
+    const bool resized = !m_shown.empty() && columns != m_columns;
+    if (!resized && lines == m_shown) return {};
     std::string out;
-    if (!m_shown.empty()) out = "\r\033[" + std::to_string(m_shown.size()) + "A";
-    for (const std::string& line : lines) {
-        out += line;
+    if (!m_shown.empty()) {
+        int rows = 0;
+        for (const ShownLine& line : m_shown)
+            rows += resized ? std::max(1, (line.width + columns - 1) / std::max(columns, 1)) : 1;
+        out = "\r\033[" + std::to_string(rows) + "A";
+        if (resized) out += "\033[J";
+    }
+    for (const ShownLine& line : lines) {
+        out += line.bytes;
         out += "\033[K\r\n"; // the rest of a longer line drawn before goes
     }
     m_shown = std::move(lines);
+    m_columns = columns;
     return out;
 }
 

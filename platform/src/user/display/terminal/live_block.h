@@ -2,6 +2,11 @@
 // printed once, then each redraw takes the cursor back up to its first line and writes the
 // lines over themselves, so updating never scrolls. A block never shrinks: a line no longer
 // needed is drawn empty. Lines must be narrower than the terminal, or they would wrap.
+//
+// When the terminal's width changed since the last drawing, its lines were rewrapped to the
+// new width, as terminals that reflow do (tmux, VTE, kitty, Konsole): the cursor goes up
+// over the rows they take now and everything below is erased before the block is drawn, so
+// no piece of an older, wider line stays behind.
 #pragma once
 
 #include <string>
@@ -9,17 +14,25 @@
 
 namespace plat::user::terminal {
 
+struct ShownLine {
+    std::string bytes; // in the terminal's encoding
+    int width = 0;     // columns it takes
+    bool operator==(const ShownLine& other) const { return bytes == other.bytes; }
+};
+
 class LiveBlock {
 public:
-    // The bytes that draw `lines` (in the terminal's encoding) over the block; empty when
-    // the block already shows them. The cursor is left at the start of the line below.
-    std::string redraw(std::vector<std::string> lines);
+    // The bytes that draw `lines` over the block on a terminal `columns` wide; empty when the
+    // block already shows them at that width. The cursor is left at the start of the line
+    // below.
+    std::string redraw(std::vector<ShownLine> lines, int columns);
 
     // Leaves the block standing as it is: the next redraw starts a new block below it.
     void release() { m_shown.clear(); }
 
 private:
-    std::vector<std::string> m_shown;
+    std::vector<ShownLine> m_shown;
+    int m_columns = 0; // the width the block was drawn at
 };
 
 } // namespace plat::user::terminal

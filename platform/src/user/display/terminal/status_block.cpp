@@ -8,8 +8,15 @@ namespace plat::user::terminal {
 namespace {
 
 constexpr int kWidestBar = 50;
-constexpr int kNarrowestBar = 10;
-constexpr int kPercentWidth = 6; // "] 100%" after the cells
+constexpr int kNarrowestBar = 4;
+constexpr int kBarFrame = 3;     // "[" and "] " around the cells
+constexpr int kPercentWidth = 4; // "100%"
+
+std::string percentage(int percent) {
+    char text[8];
+    std::snprintf(text, sizeof(text), "%3d%%", percent);
+    return text;
+}
 
 } // namespace
 
@@ -26,27 +33,36 @@ std::string one_line(const std::string& text, int width) {
 
 std::string bar_line(int percent, int columns) {
     percent = std::clamp(percent, 0, 100);
-    const int cells = std::clamp(columns - 1 - 1 - kPercentWidth, kNarrowestBar, kWidestBar);
+    // The last column would make some terminals wrap.
+    const int cells = std::min(columns - 1 - kBarFrame - kPercentWidth, kWidestBar);
+    if (cells < kNarrowestBar) return percentage(percent);
     const int filled = percent * cells / 100;
     std::string line = "[";
     line.append(static_cast<size_t>(filled), '#');
     line.append(static_cast<size_t>(cells - filled), '-');
-    char tail[16];
-    std::snprintf(tail, sizeof(tail), "] %3d%%", percent);
-    return one_line(line + tail, columns - 1);
+    return line + "] " + percentage(percent);
 }
 
-std::vector<std::string> status_lines(const std::vector<ControlView>& view,
-                                      const std::string& transfer, int columns) {
-    const int width = columns - 1; // the last column would make some terminals wrap
-    std::vector<std::string> lines;
+std::string leading_parts(const std::vector<std::string>& parts, int width) {
+    std::string line;
+    for (const std::string& part : parts) {
+        if (static_cast<int>(line.size() + part.size()) > width) break;
+        line += part;
+    }
+    return line;
+}
+
+std::vector<BlockLine> status_lines(const std::vector<ControlView>& view,
+                                    const std::vector<std::string>& transfer, int columns) {
+    const int width = columns - 1;
+    std::vector<BlockLine> lines;
     for (const ControlView& control : view) {
         if (control.kind == ControlKind::progress_bar)
-            lines.push_back(bar_line(control.percent, columns));
+            lines.push_back({BlockLine::Kind::bar, bar_line(control.percent, columns)});
         else if (control.kind == ControlKind::text) // empty ones too: the block keeps its shape
-            lines.push_back(one_line(control.text, width));
+            lines.push_back({BlockLine::Kind::text, one_line(control.text, width)});
     }
-    lines.push_back(one_line(transfer, width));
+    lines.push_back({BlockLine::Kind::transfer, leading_parts(transfer, width)});
     return lines;
 }
 

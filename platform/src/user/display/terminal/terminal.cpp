@@ -1,12 +1,12 @@
 #include "user/display/terminal/terminal.h"
 
-#include <array>
+#include "user/display/terminal/echo_off.h"
+
 #include <cerrno>
-#include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace plat::user::terminal {
@@ -17,69 +17,25 @@ constexpr int kDefaultColumns = 80;
 // How often a wait for typed input looks whether the terminal is still this process's.
 constexpr int kForegroundCheckMs = 200;
 
-// Echo is off while a hidden answer is typed. A signal that ends the process meanwhile must
-// not leave the user's terminal without echo, so until the answer is in, those signals
-// restore the terminal first and then take their course.
-namespace hidden {
-
-constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-int g_fd = -1;
-termios g_saved;
-struct sigaction g_previous[kSignals.size()];
-
-void restore_and_resignal(int signal) {
-    tcsetattr(g_fd, TCSANOW, &g_saved);
-    for (size_t i = 0; i < kSignals.size(); ++i)
-        if (kSignals[i] == signal) sigaction(signal, &g_previous[i], nullptr);
-    raise(signal);
-}
-
-} // namespace hidden
-
-class EchoOff {
-public:
-    explicit EchoOff(int fd) {
-        termios mode;
-        if (tcgetattr(fd, &mode) != 0 || !(mode.c_lflag & ECHO)) return;
-        hidden::g_fd = fd;
-        hidden::g_saved = mode;
-        struct sigaction action {};
-        action.sa_handler = hidden::restore_and_resignal;
-        sigemptyset(&action.sa_mask);
-        for (size_t i = 0; i < hidden::kSignals.size(); ++i) {
-            sigaction(hidden::kSignals[i], nullptr, &hidden::g_previous[i]);
-            if (hidden::g_previous[i].sa_handler != SIG_IGN)
-                sigaction(hidden::kSignals[i], &action, nullptr);
-        }
-        mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        mode.c_lflag |= ECHONL; // the line's end still shows
-        m_active = tcsetattr(fd, TCSANOW, &mode) == 0;
-    }
-    ~EchoOff() {
-        if (hidden::g_fd < 0) return;
-        if (m_active) tcsetattr(hidden::g_fd, TCSANOW, &hidden::g_saved);
-        for (size_t i = 0; i < hidden::kSignals.size(); ++i)
-            sigaction(hidden::kSignals[i], &hidden::g_previous[i], nullptr);
-        hidden::g_fd = -1;
-    }
-    EchoOff(const EchoOff&) = delete;
-    EchoOff& operator=(const EchoOff&) = delete;
-
-private:
-    bool m_active = false;
-};
-
 } // namespace
 
-Terminal::Terminal(int input, int output, TerminalEncoding encoding)
-    : m_input(input), m_output(output), m_encoding(std::move(encoding)) {}
+Terminal::Terminal(int input, int output, TerminalEncoding encoding, bool moves_cursor)
+    : m_input(input), m_output(output), m_encoding(std::move(encoding)),
+      m_moves_cursor(moves_cursor) {}
+
+bool Terminal::moves_cursor(const char* term) {
+    if (!term) return false;
+    const std::string_view name = term;
+    return !(name.empty() || name == "dumb" || name == "unknown");
+}
 
 Terminal* Terminal::of_process() {
     // Lives as long as the process: windows and message boxes may use it to the very end.
     static Terminal* const terminal =
         isatty(STDIN_FILENO) && isatty(STDERR_FILENO)
             ? new Terminal(STDIN_FILENO, STDERR_FILENO,
-                           TerminalEncoding(TerminalEncoding::locale_codeset()))
+                           TerminalEncoding(TerminalEncoding::locale_codeset()),
+                           moves_cursor(std::getenv("TERM")))
             : nullptr;
     return terminal;
 }
@@ -104,8 +60,10 @@ bool Terminal::in_foreground() const {
     return foreground < 0 || foreground == getpgrp();
 }
 
-ReadResult Terminal::read_raw_line(std::string& line, int cancel) {
+ReadResult Terminal::read_raw_line(std::string& line, int cancel,
+                                   const std::function<void()>& between_waits) {
     for (;;) {
+        between_waits();
         if (const size_t end = m_typed.find('\n'); end != std::string::npos) {
             line = m_typed.substr(0, end);
             m_typed.erase(0, end + 1);
@@ -157,7 +115,10 @@ ReadResult Terminal::Conversation::ask(std::string_view prompt, std::string& ans
     if (!echo && m_terminal.in_foreground()) hidden.emplace(m_terminal.m_input);
     say(prompt);
     std::string typed;
-    const ReadResult result = m_terminal.read_raw_line(typed, cancel);
+    // Back from a stop, the question is asked again.
+    const ReadResult result = m_terminal.read_raw_line(typed, cancel, [&] {
+        if (hidden && hidden->prompt_again()) say(prompt);
+    });
     hidden.reset();
     // An answer left unfinished: what comes next starts on a line of its own.
     if (result != ReadResult::line) m_terminal.write("\r\n");
@@ -165,23 +126,45 @@ ReadResult Terminal::Conversation::ask(std::string_view prompt, std::string& ans
     return result;
 }
 
-void Terminal::show_block(HWND window, const std::vector<std::string>& lines) {
-    std::vector<std::string> shown;
-    shown.reserve(lines.size());
-    for (const std::string& line : lines)
-        shown.push_back(m_encoding.from_cp1250(line));
+void Terminal::show_block(HWND window, const std::vector<BlockLine>& lines) {
     std::lock_guard lock(m_state);
     if (m_conversing) return;
+    if (!m_moves_cursor) {
+        if (window != m_block_window) m_plain_lines.clear();
+        m_block_window = window;
+        print_changed_texts(lines);
+        return;
+    }
+    std::vector<ShownLine> shown;
+    shown.reserve(lines.size());
+    for (const BlockLine& line : lines)
+        shown.push_back({m_encoding.from_cp1250(line.text), static_cast<int>(line.text.size())});
     if (window != m_block_window) {
         m_block.release();
         m_block_window = window;
     }
-    write(m_block.redraw(std::move(shown)));
+    write(m_block.redraw(std::move(shown), columns()));
+}
+
+// One line for each text that changed since it was printed; bars and the transfer's line
+// change too often for lines of their own.
+void Terminal::print_changed_texts(const std::vector<BlockLine>& lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const BlockLine& line = lines[i];
+        const bool changed = i >= m_plain_lines.size() || line.text != m_plain_lines[i].text;
+        if (line.kind == BlockLine::Kind::text && changed && !line.text.empty())
+            write(m_encoding.from_cp1250(line.text) + "\n");
+    }
+    m_plain_lines = lines;
 }
 
 void Terminal::release_block(HWND window) {
     std::lock_guard lock(m_state);
     if (window != m_block_window) return;
+    if (!m_moves_cursor)
+        for (const BlockLine& line : m_plain_lines)
+            if (line.kind == BlockLine::Kind::bar) write(m_encoding.from_cp1250(line.text) + "\n");
+    m_plain_lines.clear();
     m_block.release();
     m_block_window = nullptr;
 }

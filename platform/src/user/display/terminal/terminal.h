@@ -1,13 +1,17 @@
 // The terminal a headless run talks to: answers come from standard input, everything it
 // shows goes to standard error. Texts pass the terminal's encoding here, at the layer's edge.
 // Two things share the screen: the live block of a window with progress bars, and
-// conversations (a question and its answer), which take turns.
+// conversations (a question and its answer), which take turns. A terminal that cannot move
+// its cursor (TERM=dumb, or no TERM at all) gets the block as plain lines instead: each text
+// of the window once when it changes, and the bars as the window closes.
 #pragma once
 
 #include "user/display/terminal/live_block.h"
+#include "user/display/terminal/status_block.h"
 #include "user/display/terminal/terminal_encoding.h"
 #include "win32/base.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -19,7 +23,7 @@ enum class ReadResult { line, end, cancelled };
 
 class Terminal {
 public:
-    Terminal(int input, int output, TerminalEncoding encoding);
+    Terminal(int input, int output, TerminalEncoding encoding, bool moves_cursor);
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
@@ -28,6 +32,8 @@ public:
     static Terminal* of_process();
 
     const TerminalEncoding& encoding() const { return m_encoding; }
+    // Whether a terminal of this TERM name moves its cursor as the live block needs.
+    static bool moves_cursor(const char* term);
     // Columns of the screen; 80 when the terminal does not say.
     int columns() const;
 
@@ -43,8 +49,9 @@ public:
         void say(std::string_view cp1250);
         // Shows `prompt` and reads one line typed, without its end, in Windows-1250. Without
         // echo the characters typed are not shown (the line's end is); echo goes off before
-        // the prompt shows, so nothing typed after it is seen. `cancelled` as soon as
-        // `cancel` (a descriptor, -1 for none) becomes readable; `end` at the end of input,
+        // the prompt shows, so nothing typed after it is seen, and signals are handled as
+        // readpassphrase(3) does (echo_off.h): after a stop the prompt shows again. `cancelled` as
+        // soon as `cancel` (a descriptor, -1 for none) becomes readable; `end` at the end of input,
         // or when the terminal's foreground is not this process.
         ReadResult ask(std::string_view prompt, std::string& answer, bool echo, int cancel = -1);
 
@@ -52,10 +59,11 @@ public:
         Terminal& m_terminal;
     };
 
-    // Draws a window's lines (Windows-1250) as the live block; nothing while a conversation
-    // runs. Another window's block starts below the one standing.
-    void show_block(HWND window, const std::vector<std::string>& lines);
-    // The window is gone: its block stays as it was last drawn.
+    // Draws a window's lines as the live block; nothing while a conversation runs. Another
+    // window's block starts below the one standing.
+    void show_block(HWND window, const std::vector<BlockLine>& lines);
+    // The window is gone: its block stays as it was last drawn (on a plain terminal, its
+    // bars are printed now, as they stood last).
     void release_block(HWND window);
 
 private:
@@ -67,17 +75,22 @@ private:
     // the controlling one, where no foreground is kept.
     bool in_foreground() const;
     void write(std::string_view bytes);
-    ReadResult read_raw_line(std::string& line, int cancel);
+    void print_changed_texts(const std::vector<BlockLine>& lines);
+    // `between_waits` runs before each wait for typed input.
+    ReadResult read_raw_line(std::string& line, int cancel,
+                             const std::function<void()>& between_waits);
 
     const int m_input;
     const int m_output;
     const TerminalEncoding m_encoding;
+    const bool m_moves_cursor;
     std::mutex m_floor; // held by the conversation in progress
     std::mutex m_state; // the fields below
     bool m_conversing = false;
     LiveBlock m_block;
     HWND m_block_window = nullptr;
-    std::string m_typed; // read but not yet taken (beyond a line's end)
+    std::vector<BlockLine> m_plain_lines; // on a plain terminal: the lines last shown
+    std::string m_typed;                  // read but not yet taken (beyond a line's end)
 };
 
 } // namespace plat::user::terminal

@@ -24,7 +24,7 @@ void TerminalDisplay::present(Window& top) {
         rate = m_rate.bytes_per_second();
     }
     m_terminal.show_block(top.handle,
-                          status_lines(view, transfer_line(progress, rate), m_terminal.columns()));
+                          status_lines(view, transfer_parts(progress, rate), m_terminal.columns()));
 }
 
 void TerminalDisplay::window_closing(Window& top) {

@@ -10,16 +10,12 @@ namespace plat::user::terminal {
 
 namespace {
 
-char key_of(int button) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(ui::button_name(button)[0])));
-}
-
 std::string prompt_of(const std::vector<int>& buttons, int default_button) {
     if (buttons.size() == 1) return "[Enter] ";
     std::string prompt = "[";
     for (int button : buttons) {
         if (prompt.size() > 1) prompt += '/';
-        const char key = key_of(button);
+        const char key = ui::button_key(button);
         prompt += button == default_button ? static_cast<char>(std::toupper(key)) : key;
     }
     return prompt + "] ";
@@ -31,7 +27,7 @@ int button_named(const std::vector<int>& buttons, const std::string& answer) {
     if (first == std::string::npos) return 0;
     const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(answer[first])));
     for (int button : buttons)
-        if (key_of(button) == key) return button;
+        if (ui::button_key(button) == key) return button;
     return 0;
 }
 

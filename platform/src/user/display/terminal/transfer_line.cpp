@@ -54,29 +54,30 @@ std::string duration(std::uint64_t seconds) {
     return text;
 }
 
-std::string transfer_line(const net::BodyProgress& progress, std::optional<double> rate) {
+std::vector<std::string> transfer_parts(const net::BodyProgress& progress,
+                                        std::optional<double> rate) {
     if (!progress.receiving) return {};
     const bool known_length = progress.length >= 0;
     const auto length = static_cast<std::uint64_t>(known_length ? progress.length : 0);
     // The record's fields are read one by one, so a new body may show an old count for a moment.
     const std::uint64_t received =
         known_length && progress.received > length ? length : progress.received;
-    std::string line = byte_count(received);
-    if (known_length) line += " of " + byte_count(length);
-    if (!rate) return line;
-    line += ", " + byte_count(static_cast<std::uint64_t>(*rate)) + "/s";
+    std::vector<std::string> parts = {byte_count(received)};
+    if (known_length) parts.push_back(" of " + byte_count(length));
+    if (!rate) return parts;
+    parts.push_back(", " + byte_count(static_cast<std::uint64_t>(*rate)) + "/s");
     if (known_length) {
         if (*rate >= 1) {
             const double left = std::ceil(static_cast<double>(length - received) / *rate);
-            line += ", " +
-                    duration(left < kLongestTimeLeft ? static_cast<std::uint64_t>(left)
-                                                     : kLongestTimeLeft) +
-                    " left";
+            parts.push_back(", " +
+                            duration(left < kLongestTimeLeft ? static_cast<std::uint64_t>(left)
+                                                             : kLongestTimeLeft) +
+                            " left");
         } else {
-            line += ", stalled";
+            parts.push_back(", stalled");
         }
     }
-    return line;
+    return parts;
 }
 
 } // namespace plat::user::terminal

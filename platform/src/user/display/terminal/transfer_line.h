@@ -9,6 +9,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace plat::user::terminal {
 
@@ -29,9 +30,11 @@ private:
     std::deque<Sample> m_samples;
 };
 
-// "1.5 MiB of 4.0 MiB, 512.0 KiB/s, 0:05 left"; the parts that are not known are left out;
-// empty while no body is being received.
-std::string transfer_line(const net::BodyProgress& progress, std::optional<double> rate);
+// "1.5 MiB of 4.0 MiB, 512.0 KiB/s, 0:05 left" in its parts, each with its separator in
+// front ("1.5 MiB", " of 4.0 MiB", ...), so that a narrow terminal can leave out whole parts;
+// the parts that are not known are left out; none while no body is being received.
+std::vector<std::string> transfer_parts(const net::BodyProgress& progress,
+                                        std::optional<double> rate);
 
 std::string byte_count(std::uint64_t bytes); // "512 B", "1.5 KiB", "30.0 MiB"
 std::string duration(std::uint64_t seconds); // "0:05", "12:00", "1:02:03"
