@@ -100,7 +100,7 @@ public:
         if (outcome == SwitchOutcome::not_started)
             m_staged.Rewrite();
         else
-            m_staged.Clear();
+            m_staged.Clear(m_ready);
         if (m_bWriteFailed) ShowRunError(kTextUpdateError);
     }
 
