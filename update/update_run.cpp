@@ -35,7 +35,6 @@ namespace {
 constexpr const char* kManifestName = "tlgrep.ini";
 constexpr int kTries = 8;
 constexpr int kLeastExeSize = 1000;
-constexpr int kDisplayMargin = 8192;
 
 constexpr int kTextDownloadingUpdate = 5;
 constexpr int kTextUpdateError = 6;
