@@ -4,7 +4,6 @@
 
 #include "win32/crt.h"
 
-#include <algorithm>
 #include <memory>
 #include <new>
 

@@ -1,9 +1,7 @@
 #include "update/update_run.h"
 
 #include "catalog/message_catalog.h"
-#include "files/file_access.h"
 #include "settings/settings.h"
-#include "update/checksum.h"
 #include "update/entry_check.h"
 #include "update/file_download.h"
 #include "update/locator.h"
