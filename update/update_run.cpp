@@ -1,9 +1,7 @@
 #include "update/update_run.h"
 
 #include "catalog/message_catalog.h"
-#include "files/file_access.h"
 #include "settings/settings.h"
-#include "update/checksum.h"
 #include "update/delta_download.h"
 #include "update/delta_source.h"
 #include "update/entry_check.h"
@@ -38,7 +36,6 @@ namespace {
 
 constexpr const char* kManifestName = "tlgrep.ini";
 constexpr int kTries = 8;
-constexpr int kDisplayMargin = 8192;
 
 constexpr int kTextDownloadingUpdate = 5;
 constexpr int kTextUpdateError = 6;
@@ -99,7 +96,7 @@ public:
         if (outcome == SwitchOutcome::not_started)
             m_staged.Rewrite();
         else
-            m_staged.Clear();
+            m_staged.Clear(m_ready);
         if (m_bWriteFailed) ShowRunError(kTextUpdateError);
     }
 
