@@ -88,6 +88,18 @@ int ReadFileInPieces(const char* name, std::int64_t length, char* piece, std::si
     return whole ? 1 : 0;
 }
 
+int ReadFileIdentity(const char* name, FileIdentity& identity) {
+    if (!name) return 0;
+    const int fd = _open(name, _O_RDONLY | _O_BINARY);
+    if (fd == -1) return 0;
+    _file_identity read{};
+    const bool ok = _fidentity(fd, &read) == 0;
+    _close(fd);
+    if (!ok) return 0;
+    identity = {read.size, read.modified, read.device, read.number};
+    return 1;
+}
+
 int WriteWholeFile(const char* name, const void* data, int length) {
     return write_replacing(name, data, length, _S_IREAD | _S_IWRITE);
 }

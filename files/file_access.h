@@ -24,6 +24,23 @@ constexpr std::size_t kLocalReadPiece = 256 * 1024;
 int ReadFileInPieces(const char* name, std::int64_t length, char* piece, std::size_t pieceSize,
                      const std::function<void(const char*, std::size_t)>& take);
 
+// What tells a file's content apart from what it held before without reading it: its length,
+// its last change (nanoseconds since 1970), its device and its file number.
+struct FileIdentity {
+    std::int64_t iSize = 0;
+    std::int64_t iModified = 0;
+    std::uint64_t uDevice = 0;
+    std::uint64_t uNumber = 0;
+};
+
+inline bool operator==(const FileIdentity& a, const FileIdentity& b) {
+    return a.iSize == b.iSize && a.iModified == b.iModified && a.uDevice == b.uDevice &&
+           a.uNumber == b.uNumber;
+}
+
+// 1 with the identity of the regular file named name; 0 when it cannot be opened.
+int ReadFileIdentity(const char* name, FileIdentity& identity);
+
 // 1 when the file now holds exactly those bytes. The file is replaced atomically: a crash or
 // a full disk at any moment leaves the old content or the new one, whole. Missing folders of
 // the path are made and a read-only flag is overridden. A replaced file keeps its permissions;

@@ -1,6 +1,7 @@
 #include "update/release_trust.h"
 
 #include "catalog/message_catalog.h"
+#include "files/file_access.h"
 #include "settings/install_folder.h"
 #include "update/manifest.h"
 #include "update/release_keys.h"
@@ -29,9 +30,14 @@ bool RecordAcceptedRelease(const SignedRelease& release, std::uint64_t accepted)
         !WriteRegistryString(HKEY_CURRENT_USER, kProductKey, kSerialValue,
                              std::to_string(release.uSerial).c_str()))
         return false;
-    return WriteRegistryString(HKEY_CURRENT_USER, kProductKey, kVerifiedUntilValue,
-                               FormatUtcTime(release.iExpires).c_str()) &&
-           AcceptedReleaseSerial() == release.uSerial;
+    // The same release again changes nothing, and costs no write.
+    const std::string until = FormatUtcTime(release.iExpires);
+    std::string recorded;
+    ReadRegistryString(HKEY_CURRENT_USER, kProductKey, kVerifiedUntilValue, recorded);
+    if (recorded != until &&
+        !WriteRegistryString(HKEY_CURRENT_USER, kProductKey, kVerifiedUntilValue, until.c_str()))
+        return false;
+    return AcceptedReleaseSerial() == release.uSerial;
 }
 
 // Whether this updater takes the release: for its product and channel, current, and neither
@@ -110,7 +116,45 @@ bool ReleaseTrust::Establish(TransferRequest& request, std::string_view serverPa
     if (!IsAcceptable(*release, accepted) || !RecordAcceptedRelease(*release, accepted))
         return false;
     m_signed = std::move(release);
+    char* record = nullptr;
+    int recordSize = 0;
+    if (ReadWholeFile(kVerifiedFilesName, &record, &recordSize)) {
+        m_verified =
+            ParseVerifiedFiles(std::string_view(record, static_cast<std::size_t>(recordSize)));
+        delete[] record;
+    }
     return true;
+}
+
+bool ReleaseTrust::VouchesForLocalFile(const std::string& name) {
+    if (!m_signed) return true;
+    const auto signedFile = m_signed->files.find(name);
+    if (signedFile == m_signed->files.end()) return false;
+    FileIdentity identity;
+    if (!ReadFileIdentity(name.c_str(), identity)) return false;
+    const auto known = m_verified.find(name);
+    if (known != m_verified.end() && known->second == VerifiedFile{identity, signedFile->second})
+        return true;
+    // The identity is taken before the bytes are read: a file that changes while it is read
+    // has a newer one, and is read again by the next run.
+    const std::unique_ptr<char[]> piece(new (std::nothrow) char[kLocalReadPiece]);
+    if (!piece) return false;
+    Sha256Stream digest;
+    if (!ReadFileInPieces(name.c_str(), identity.iSize, piece.get(), kLocalReadPiece,
+                          [&](const char* data, std::size_t length) { digest.Add(data, length); }))
+        return false;
+    const std::optional<Sha256Digest> read = digest.Digest();
+    if (!read || *read != signedFile->second) return false;
+    m_verified[name] = {identity, *read};
+    m_bVerifiedChanged = true;
+    return true;
+}
+
+void ReleaseTrust::KeepVerifiedFiles() {
+    if (!m_bVerifiedChanged) return;
+    const std::string text = FormatVerifiedFiles(m_verified);
+    WriteWholeFile(kVerifiedFilesName, text.data(), static_cast<int>(text.size()));
+    m_bVerifiedChanged = false;
 }
 
 bool ReleaseTrust::Names(std::string_view name) const {

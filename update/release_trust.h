@@ -9,6 +9,7 @@
 #include "update/release_signature.h"
 #include "update/sha256_stream.h"
 #include "update/transfer.h"
+#include "update/verified_files.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -80,6 +81,17 @@ public:
     // The check of whether bytes received for name may be written as that file.
     DownloadCheck Vouch(std::string_view name) const;
 
+    // Whether the local file name, which the manifest counts as current, may stay as it is.
+    // With a signed release, only when its SHA-256 digest is the signed one: read from the
+    // file unless the record of verified files holds the file unchanged with that digest. A
+    // file forged while the updater trusted the manifest alone is so fetched again.
+    bool VouchesForLocalFile(const std::string& name);
+
+    // Writes the record of verified files when this run added to it.
+    void KeepVerifiedFiles();
+
 private:
     std::optional<SignedRelease> m_signed; // empty: no key pinned, the manifest decides
+    VerifiedFiles m_verified;
+    bool m_bVerifiedChanged = false;
 };

@@ -97,6 +97,7 @@ public:
             m_staged.Rewrite();
         else
             m_staged.Clear(m_ready);
+        m_trust.KeepVerifiedFiles();
         if (m_bWriteFailed) ShowRunError(kTextUpdateError);
     }
 
@@ -145,7 +146,7 @@ private:
         // does not hold, is never fetched nor written.
         if (!IsSafeManifestName(entry.strName.c_str()) || !m_trust.Names(entry.strName))
             return true;
-        if (IsEntryCurrent(entry)) {
+        if (IsEntryCurrent(entry) && m_trust.VouchesForLocalFile(entry.strName)) {
             m_staged.Remove(entry.strName);
             return true;
         }

@@ -12,6 +12,7 @@
 #include "update/release_scope.h"
 #include "update/release_trust.h"
 #include "update/utc_time.h"
+#include "update/verified_files.h"
 
 #include <algorithm>
 
@@ -327,6 +328,53 @@ TEST_F(SignedUpdateRunTest, AKeyIsRotatedThroughAReleaseThatShipsAnUpdaterPinnin
         EXPECT_EQ(MessageTexts().empty(), step.taken) << step.what;
         EXPECT_EQ(AcceptedReleaseSerial(), step.taken ? serial : serial - 1) << step.what;
     }
+}
+
+TEST_F(SignedUpdateRunTest, AForgedLocalFileIsFetchedAgainAndAVerifiedOneIsNotReadAgain) {
+    // Bytes 0 and 1,024 carry the same weight in the checksum: swapped, they keep the sum.
+    const auto swapped = [](std::string bytes) {
+        std::swap(bytes[0], bytes[1024]);
+        return bytes;
+    };
+    const std::string genuine = Pattern(4000, 6), forged = swapped(genuine);
+    const std::string b = Pattern(2000, 7), changedB = swapped(b);
+    ASSERT_NE(forged, genuine);
+    ASSERT_NE(changedB, b);
+    WriteText(release_ / "a.dll", genuine);
+    WriteText(release_ / "b.dll", b);
+    Publish(vendor_, 3);
+    WriteText("a.dll", forged); // planted while the updater trusted the manifest alone
+    WriteText("b.dll", b);
+    Serve("127.0.0.76", "127.0.0.77");
+
+    RunOnWorker();
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(ReadText("a.dll"), genuine);
+    EXPECT_EQ(NewRequests(3),
+              (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.sig", "/dl/a.dll"}));
+    ASSERT_TRUE(fs::exists(kVerifiedFilesName));
+
+    // The next run reads a.dll once more (it was written after its check) and records it.
+    RunOnWorker();
+    EXPECT_EQ(NewRequests(2), (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.sig"}));
+    const VerifiedFiles record = ParseVerifiedFiles(ReadText(kVerifiedFilesName));
+    ASSERT_EQ(record.size(), 2u);
+    EXPECT_EQ(record.at("a.dll").digest, *Sha256(genuine.data(), genuine.size()));
+
+    // From then on the record answers for a file that has not changed: bytes changed in place
+    // behind the same length, time and file number are not read, while any change of them
+    // has the file read and, differing, fetched.
+    const fs::file_time_type written = fs::last_write_time("b.dll");
+    std::fstream("b.dll", std::ios::in | std::ios::out | std::ios::binary) << changedB;
+    fs::last_write_time("b.dll", written);
+    ASSERT_EQ(ReadText("b.dll"), changedB);
+    RunOnWorker();
+    EXPECT_EQ(NewRequests(2), (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.sig"}));
+    fs::last_write_time("b.dll", written + std::chrono::seconds(1));
+    RunOnWorker();
+    EXPECT_EQ(NewRequests(3),
+              (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.sig", "/dl/b.dll"}));
+    EXPECT_EQ(ReadText("b.dll"), b);
 }
 
 } // namespace

@@ -32,6 +32,16 @@ int _read(int fd, void* buffer, unsigned int count);
 // was written when the disk filled up or another error stopped it.
 int _write(int fd, const void* buffer, unsigned int count);
 long _filelength(int fd);
+// The layer's own: what tells an open file's content apart from what it held before without
+// reading it: its length, its last change of content (nanoseconds since 1970) and its device
+// and file number. Content written in place keeps none of them all.
+struct _file_identity {
+    long long size;
+    long long modified;
+    unsigned long long device;
+    unsigned long long number;
+};
+int _fidentity(int fd, _file_identity* identity);
 // Flushes the file's data to the disk.
 int _commit(int fd);
 int _close(int fd);

@@ -64,6 +64,13 @@ long _filelength(int fd) {
     return report(length.error) ? static_cast<long>(length.value) : -1L;
 }
 
+int _fidentity(int fd, _file_identity* identity) {
+    const auto read = file_identity(fd);
+    if (!report(read.error)) return -1;
+    *identity = {read.value.size, read.value.modified, read.value.device, read.value.number};
+    return 0;
+}
+
 int _commit(int fd) {
     return report(flush_file(fd)) ? 0 : -1;
 }

@@ -174,6 +174,16 @@ Outcome<std::int64_t> file_length(int fd) {
     return {static_cast<std::int64_t>(st.st_size), 0};
 }
 
+Outcome<FileIdentity> file_identity(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return {{}, errno};
+    const std::int64_t modified =
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return {{static_cast<std::int64_t>(st.st_size), modified, static_cast<std::uint64_t>(st.st_dev),
+             static_cast<std::uint64_t>(st.st_ino)},
+            0};
+}
+
 int flush_file(int fd) {
     return ::fsync(fd) == 0 ? 0 : errno;
 }

@@ -40,6 +40,11 @@ Outcome<std::size_t> read_file(int fd, void* buffer, std::size_t count);
 // Writes all count bytes; on an error value says how many made it.
 Outcome<std::size_t> write_file(int fd, const void* buffer, std::size_t count);
 Outcome<std::int64_t> file_length(int fd);
+struct FileIdentity {
+    std::int64_t size, modified;
+    std::uint64_t device, number;
+};
+Outcome<FileIdentity> file_identity(int fd);
 int flush_file(int fd);
 int close_file(int fd);
 
