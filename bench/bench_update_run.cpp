@@ -7,7 +7,11 @@
 // - the same full update of a signed release with the vendor's key pinned (the signature file
 //   fetched and checked, a SHA-256 digest over every download), against the run without a key
 //   pinned, alternating the two in each round;
-// - the peak memory of the first two runs, against 40 MB plus twice the largest file.
+// - the peak memory of the first two runs, against 40 MB plus twice the largest file;
+// - the peak memory of a run that fetches one file of 120 MB, against 64 MB (and, to show that
+//   it does not grow with the file, the same run fetching 1 MB);
+// - a transfer of 100 MB cut at 90 %: what the next try asks for beyond the missing 10 %,
+//   against 1 MiB.
 // Every run is a process of its own (this program started with --run), so its time includes
 // the start and its peak memory is the kernel's count for that process alone.
 #include "catalog/message_catalog.h"
@@ -27,12 +31,14 @@
 #include "target_line.h"
 #include "tests/support/locator_service.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/scripted_http_server.h"
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +221,103 @@ bool CompareSignedUpdate(const fs::path& base, const Release& full,
     return true;
 }
 
+// Serves a file of size bytes (a hole but for a few lines, quick to make) as the only entry of
+// a release in folder.
+void WriteLargeRelease(const fs::path& folder, std::uintmax_t size) {
+    fs::create_directories(folder);
+    const fs::path file = folder / "signatures.db";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "a signature database\n";
+    fs::resize_file(file, size);
+    {
+        std::fstream patch(file, std::ios::binary | std::ios::in | std::ios::out);
+        patch.seekp(static_cast<std::streamoff>(size / 2));
+        patch << "a line in the middle\n";
+    }
+    ChecksumBuilder checksum;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> piece(1 << 20);
+    while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount())
+        checksum.Add(piece.data(), static_cast<std::size_t>(in.gcount()));
+    std::ofstream(folder / "tlgrep.ini", std::ios::binary | std::ios::trunc)
+        << "signatures.db;" << size << ";" << checksum.Result() << "\r\n";
+}
+
+// The peak memory of a run that fetches one large file, and of one that fetches a small one.
+bool MeasureLargeDownload(const fs::path& base, const tlg::test::NginxServer& nginx,
+                          const std::string& self) {
+    constexpr std::uintmax_t kLarge = 120u * 1000 * 1000;
+    constexpr std::uintmax_t kSmall = 1000 * 1000;
+    WriteLargeRelease(base / "www" / "large", kLarge);
+    WriteLargeRelease(base / "www" / "small", kSmall);
+    const auto peakOf = [&](const char* folder, std::uintmax_t size) {
+        tlg::test::LocatorService locator(kLocatorAddress,
+                                          "http://" + nginx.HostPort() + "/" + folder + ";");
+        fs::remove_all(base / "install");
+        fs::create_directories(base / "install");
+        const ProcessRun run = RunProcess(
+            {self, "--run", kLocatorAddress, std::to_string(locator.Port())}, base / "install");
+        const bool whole = fs::exists(base / "install" / "signatures.db") &&
+                           fs::file_size(base / "install" / "signatures.db") == size;
+        return run.ms >= 0 && whole ? run.peakKb / 1024.0 : -1.0;
+    };
+    const double largeMb = peakOf("large", kLarge), smallMb = peakOf("small", kSmall);
+    fs::remove_all(base / "install");
+    std::printf("target update_run_peak_memory_120mb: %.1f MB (a 1 MB file: %.1f MB) (goal <= "
+                "64.0 MB) %s\n",
+                largeMb, smallMb, largeMb > 0 && largeMb <= 64.0 ? "ok" : "short");
+    return largeMb > 0;
+}
+
+// A transfer of 100 MB that the server cuts at 90 %: the bytes the next try asks for beyond
+// the 10 % that are missing.
+bool MeasureResume(const fs::path& base, const std::string& self) {
+    constexpr std::size_t kSize = 100u * 1000 * 1000;
+    constexpr std::size_t kCut = kSize / 10 * 9;
+    std::string body(kSize, '\0');
+    for (std::size_t i = 0; i < kSize; i += 4096)
+        body[i] = static_cast<char>(i / 4096);
+    const std::string manifest = "signatures.db;" + std::to_string(kSize) + ";" +
+                                 std::to_string(ComputeChecksum(body.data(), body.size())) + "\r\n";
+    const std::string etag = "ETag: \"r1\"\r\n";
+    const std::string whole = tlg::test::HttpResponse(200, "OK", body, etag);
+    const std::string rest = tlg::test::HttpResponse(
+        206, "Partial Content", body.substr(kCut),
+        etag + "Content-Range: bytes " + std::to_string(kCut) + "-" + std::to_string(kSize - 1) +
+            "/" + std::to_string(kSize) + "\r\n");
+    using tlg::test::ScriptStep;
+    tlg::test::ScriptedHttpServer server(
+        kWebAddress, std::vector<tlg::test::Script>{
+                         {ScriptStep::Send(tlg::test::HttpResponse(200, "OK", manifest))},
+                         {ScriptStep::Send(whole.substr(0, whole.size() - body.size() + kCut)),
+                          ScriptStep::Pause(20), ScriptStep::Reset()},
+                         {ScriptStep::Send(rest)}});
+    tlg::test::LocatorService locator(kLocatorAddress, "http://" + server.HostPort() + "/r;");
+    fs::remove_all(base / "install");
+    fs::create_directories(base / "install");
+    const ProcessRun run = RunProcess(
+        {self, "--run", kLocatorAddress, std::to_string(locator.Port())}, base / "install");
+    const bool whole_file = fs::exists(base / "install" / "signatures.db") &&
+                            fs::file_size(base / "install" / "signatures.db") == kSize;
+    fs::remove_all(base / "install");
+    // What the try after the cut asked for: the rest from its Range, else the whole file.
+    const std::vector<std::string> requests = server.Requests();
+    long long asked = -1;
+    if (requests.size() == 3) {
+        const std::size_t range = requests[2].find("\r\nRange: bytes=");
+        asked = range == std::string::npos
+                    ? static_cast<long long>(kSize)
+                    : static_cast<long long>(kSize) - std::atoll(requests[2].c_str() + range +
+                                                                 std::strlen("\r\nRange: bytes="));
+    }
+    const long long missing = static_cast<long long>(kSize - kCut);
+    const long long extra = asked - missing;
+    const bool ok = run.ms >= 0 && whole_file && asked >= 0 && extra <= 1024 * 1024;
+    std::printf("target update_run_resume_cut_90: %lld bytes asked for beyond the missing %lld "
+                "(goal <= 1048576) %s\n",
+                asked < 0 ? -1 : extra, missing, ok ? "ok" : "short");
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -310,5 +413,7 @@ int main(int argc, char** argv) {
                           peakCheckKb / 1024.0),
                 Formatted("< %.1f MB", goalMb), peakMb < goalMb);
 
-    return CompareSignedUpdate(base, full, nginx, self) ? 0 : 1;
+    const bool large = MeasureLargeDownload(base, nginx, self);
+    const bool resumed = MeasureResume(base, self);
+    return CompareSignedUpdate(base, full, nginx, self) && large && resumed ? 0 : 1;
 }

@@ -13,6 +13,10 @@ int ReadWholeFile(const char* name, char** data, int* size);
 // The length of a regular file; -1 when there is none by that name or it cannot be opened.
 std::int64_t FileLength(const char* name);
 
+// The piece through which the update engine reads local files: a large file costs no more
+// memory than a small one.
+constexpr std::size_t kLocalReadPiece = 256 * 1024;
+
 // Reads a file that must be exactly length bytes long from its start through piece (of
 // pieceSize bytes), handing each part read to take in order; nothing more of the file is held
 // in memory. 1 when the file was length bytes long and all of them were read; 0 when it

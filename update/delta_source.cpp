@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::size_t kReadPiece = 256 * 1024;
-
 // The SHA-256 of the file name as it is now; empty when it cannot be read whole.
 std::optional<Sha256Digest> LocalFileDigest(const std::string& name) {
     const int fd = _open(name.c_str(), _O_RDONLY | _O_BINARY);
@@ -18,10 +16,10 @@ std::optional<Sha256Digest> LocalFileDigest(const std::string& name) {
     const long length = _filelength(fd);
     _close(fd);
     if (length < 0) return std::nullopt;
-    const std::unique_ptr<char[]> piece(new (std::nothrow) char[kReadPiece]);
+    const std::unique_ptr<char[]> piece(new (std::nothrow) char[kLocalReadPiece]);
     if (!piece) return std::nullopt;
     Sha256Stream digest;
-    if (!ReadFileInPieces(name.c_str(), length, piece.get(), kReadPiece,
+    if (!ReadFileInPieces(name.c_str(), length, piece.get(), kLocalReadPiece,
                           [&](const char* data, std::size_t size) { digest.Add(data, size); }))
         return std::nullopt;
     return digest.Digest();

@@ -8,18 +8,10 @@
 #include <memory>
 #include <new>
 
-namespace {
-
-// Local files are read through a buffer of at most this size, so a large database costs no
-// more memory than a small one.
-constexpr std::size_t kReadPiece = 256 * 1024;
-
-} // namespace
-
 int IsEntryCurrent(const ManifestEntry& entry) {
     if (entry.iSize < 0) return 0;
     const std::size_t pieceSize =
-        std::max<std::size_t>(1, std::min(kReadPiece, static_cast<std::size_t>(entry.iSize)));
+        std::max<std::size_t>(1, std::min(kLocalReadPiece, static_cast<std::size_t>(entry.iSize)));
     const std::unique_ptr<char[]> piece(new (std::nothrow) char[pieceSize]);
     if (!piece) return 0;
     ChecksumBuilder checksum;

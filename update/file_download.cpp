@@ -4,19 +4,8 @@
 
 #include "win32/crt.h"
 
-#include <algorithm>
 #include <memory>
 #include <new>
-
-namespace {
-
-// A downloaded file can be shown a little past its size (the progress display's total); a
-// body that runs past that is not the file.
-constexpr std::int64_t kDisplayMargin = 8192;
-// A kept file is read again through a buffer of this size.
-constexpr std::size_t kReadPiece = 256 * 1024;
-
-} // namespace
 
 FileDownload::FileDownload(const ManifestEntry& entry, DownloadCheck check, StagedFiles& staged)
     : m_entry(entry), m_check(std::move(check)), m_staged(staged) {}
@@ -31,12 +20,12 @@ bool FileDownload::TakeUpKept() {
     if (!kept) return false;
     const StagedFile file = *kept;
     const std::int64_t length = FileLength(file.strTemp.c_str());
-    const std::unique_ptr<char[]> piece(new (std::nothrow) char[kReadPiece]);
+    const std::unique_ptr<char[]> piece(new (std::nothrow) char[kLocalReadPiece]);
     // Its bytes are read again as if they arrived now, so the checks see every byte.
     const bool usable =
         piece && file.iSize == m_entry.iSize && file.iChecksum == m_entry.iChecksum && length > 0 &&
         length <= NextRange().iLimit && m_file.Resume(file.strTarget, file.strTemp) &&
-        ReadFileInPieces(file.strTemp.c_str(), length, piece.get(), kReadPiece,
+        ReadFileInPieces(file.strTemp.c_str(), length, piece.get(), kLocalReadPiece,
                          [&](const char* data, std::size_t size) {
                              m_checksum.Add(data, size);
                              m_check.Add(data, size);

@@ -17,6 +17,10 @@
 #include <cstdint>
 #include <string>
 
+// A file's progress is shown against its size and this margin; a body that runs past both is
+// not the file.
+constexpr int kDisplayMargin = 8192;
+
 // Files from this size up keep their first part for a later run when a transfer is cut;
 // smaller ones start over, which costs less than recording them.
 constexpr std::int64_t kKeptPartSize = 1024 * 1024;

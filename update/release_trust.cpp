@@ -18,8 +18,6 @@ namespace {
 
 constexpr const char* kSerialValue = "ReleaseSerial";
 constexpr const char* kVerifiedUntilValue = "ReleaseVerifiedUntil";
-// Local files are read through a buffer of this size, whatever their length.
-constexpr std::size_t kLocalReadPiece = 256 * 1024;
 // A signature file has a line per manifest entry: it gets the manifest's own limit.
 constexpr int kSignatureBufferSize = kLargestBody;
 

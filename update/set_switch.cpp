@@ -17,11 +17,10 @@ bool RenameWaiting(const std::vector<StagedFile>& files, std::size_t& steps) {
     for (const StagedFile& file : files) {
         if (steps == 0) return all;
         --steps;
-        if (FileLength(file.strTemp.c_str()) < 0) continue;
-        if (!InstallFile(file.strTemp, file.strTarget)) {
-            DeleteFileA(file.strTemp.c_str());
-            all = false;
-        }
+        if (InstallFile(file.strTemp, file.strTarget) || FileLength(file.strTemp.c_str()) < 0)
+            continue;
+        DeleteFileA(file.strTemp.c_str());
+        all = false;
     }
     return all;
 }

@@ -156,10 +156,13 @@ std::set<std::string> StagedFiles::Temps() const {
     return temps;
 }
 
-void StagedFiles::Clear() {
+void StagedFiles::Clear(const std::vector<StagedFile>& installed) {
     CloseRecord();
+    std::set<std::string> gone;
+    for (const StagedFile& file : installed)
+        gone.insert(file.strTemp);
     for (const StagedFile& file : m_files)
-        DeleteFileA(file.strTemp.c_str());
+        if (!gone.contains(file.strTemp)) DeleteFileA(file.strTemp.c_str());
     m_files.clear();
     DeleteFileA(m_strRecord.c_str());
     m_bChanged = false;

@@ -65,8 +65,9 @@ public:
     // The temporary files kept, as names relative to the current directory.
     std::set<std::string> Temps() const;
 
-    // Forgets every file kept: those still there are deleted, and the record goes.
-    void Clear();
+    // Forgets every file kept: those still there are deleted, all but the ones in installed
+    // (put in place under their targets' names already), and the record goes.
+    void Clear(const std::vector<StagedFile>& installed = {});
 
     // Writes the record anew with one line per file kept (or removes it when none is), when
     // it has changed since it was read.

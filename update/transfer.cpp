@@ -4,8 +4,9 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <string_view>
-#include <vector>
 
 #include "win32/user.h"
 #include "win32/wininet.h"
@@ -209,7 +210,8 @@ int TransferRequest::Stream(const char* agent, const BodyRange& range, BodySink&
 
     // Pieces of 100 bytes gather in the fixed buffer, which goes to the sink whenever the next
     // piece might not fit, and at the end.
-    std::vector<char> staged(kStreamPiece);
+    const std::unique_ptr<char[]> staged(new (std::nothrow) char[kStreamPiece]);
+    if (!staged) return 0;
     std::size_t filled = 0;
     std::int64_t received = from;
     for (;;) {
@@ -220,21 +222,21 @@ int TransferRequest::Stream(const char* agent, const BodyRange& range, BodySink&
                             displayTotal);
         DWORD read = 0;
         if (StopAsked()) return 0; // what arrived stays unflushed: nothing more is written
-        if (!InternetReadFile(h.request, staged.data() + filled, kReadPiece, &read)) {
+        if (!InternetReadFile(h.request, staged.get() + filled, kReadPiece, &read)) {
             Failed(*this, reply);
             // What arrived before the connection failed is the object's all the same: a later
             // try goes on behind it.
-            if (filled > 0) sink.Take(staged.data(), filled);
+            if (filled > 0) sink.Take(staged.get(), filled);
             return 0;
         }
         if (read == 0) break;
         received += read;
         if (received > range.iLimit) return 0;
         filled += read;
-        if (staged.size() - filled < kReadPiece) {
-            if (!sink.Take(staged.data(), filled)) return 0;
+        if (kStreamPiece - filled < kReadPiece) {
+            if (!sink.Take(staged.get(), filled)) return 0;
             filled = 0;
         }
     }
-    return filled == 0 || sink.Take(staged.data(), filled) ? 1 : 0;
+    return filled == 0 || sink.Take(staged.get(), filled) ? 1 : 0;
 }

@@ -4,7 +4,6 @@
 #include "catalog/text_inserts.h"
 #include "files/file_access.h"
 #include "settings/settings.h"
-#include "update/checksum.h"
 #include "update/delta_download.h"
 #include "update/delta_source.h"
 #include "update/entry_check.h"
@@ -48,7 +47,6 @@ namespace {
 
 constexpr const char* kManifestName = "tlgrep.ini";
 constexpr int kTries = 8;
-constexpr int kDisplayMargin = 8192;
 
 // Pauses between tries are waited out in slices this long, so that a stop ends them at once.
 constexpr std::chrono::milliseconds kWaitSlice{100};
@@ -158,7 +156,7 @@ public:
         if (outcome == SwitchOutcome::not_started)
             m_staged.Rewrite();
         else
-            m_staged.Clear();
+            m_staged.Clear(m_ready);
         if (m_bWriteFailed) ShowRunError(kTextUpdateError, m_cause);
     }
 

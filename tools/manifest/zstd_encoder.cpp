@@ -34,6 +34,12 @@ bool EncodeFrame(std::string_view content, const std::string_view* base, int lev
         if (!ZSTD_isError(result)) result = ZSTD_CCtx_setParameter(c, ZSTD_c_windowLog, log);
         if (!ZSTD_isError(result))
             result = ZSTD_CCtx_setParameter(c, ZSTD_c_enableLongDistanceMatching, 1);
+        // One worker thread, as zstd's command line runs: libzstd's threaded path lets the
+        // long-distance matcher reach into the whole base at the high levels, where the
+        // single-threaded one leaves patches many times larger (2.3 MB against 80 KB for a
+        // day's change to a 40 MB database at level 19). A library built without threads
+        // refuses the setting and compresses in this thread.
+        if (!ZSTD_isError(result)) ZSTD_CCtx_setParameter(c, ZSTD_c_nbWorkers, 1);
         if (!ZSTD_isError(result)) result = ZSTD_CCtx_refPrefix(c, base->data(), base->size());
     }
     if (!ZSTD_isError(result)) {
