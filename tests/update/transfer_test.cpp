@@ -206,12 +206,14 @@ TEST_F(NginxTransferTest, FetchesFilesWhoseNamesNeedEncoding) {
 // The page is the body, as for any answer; the status says that it is not the object.
 TEST_F(NginxTransferTest, NotFoundPageIsTheBody) {
     GuardedBuffer buffer(10000);
-    int size = -1, status = 0;
+    int size = -1;
+    TransferReply reply;
     m_request.strServer = m_nginx.HostPort();
     m_request.strObject = "/download/missing.dll";
     ASSERT_EQ(
-        m_request.Transfer(kAgent, buffer.bytes.data(), buffer.capacity, kTotal, size, status), 1);
-    EXPECT_EQ(status, 404);
+        m_request.Transfer(kAgent, buffer.bytes.data(), buffer.capacity, kTotal, size, reply), 1);
+    EXPECT_EQ(reply.iStatus, 404);
+    EXPECT_EQ(reply.dwError, 0u);
     EXPECT_NE(
         std::string(buffer.bytes.data(), static_cast<std::size_t>(size)).find("404 Not Found"),
         std::string::npos);
