@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -124,6 +125,20 @@ protected:
         while (!std::filesystem::exists(kept) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(std::filesystem::exists(kept)) << Output();
+        // The installed updater that started the copy must be gone too: while it lives, a
+        // start of the same file is its second instance and ends at once.
+        while (!HasEnded(m_first->FirstPid()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(HasEnded(m_first->FirstPid())) << Output();
+    }
+
+    // Whether the process has ended (a zombie not yet collected counts as ended).
+    static bool HasEnded(pid_t pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return true;
+        const std::size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
     }
 
     // The first chain ends with the folder updated and the scanner started once.
