@@ -3,6 +3,7 @@
 // restarts the scanner), from a read-only folder (it installs itself where the registry says),
 // a working copy started from elsewhere, the single-instance rule between processes, and the
 // exit status a script sees.
+#include "tests/e2e/process_status.h"
 #include "tests/e2e/updater_fixture.h"
 
 #include <chrono>
@@ -131,6 +132,17 @@ protected:
         while (!std::filesystem::exists(kept) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(std::filesystem::exists(kept)) << Output();
+        // The installed updater that started the copy must be gone too: while it lives, a
+        // start of the same file is its second instance and ends at once.
+        while (!HasEnded(m_first->FirstPid()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(HasEnded(m_first->FirstPid())) << Output();
+    }
+
+    // Whether the process has ended (one that waits to be collected counts as ended).
+    static bool HasEnded(pid_t pid) {
+        const auto status = ReadProcessStatus(pid);
+        return !status || status->state == 'Z';
     }
 
     // The first chain ends with the folder updated and the scanner started once.
