@@ -108,7 +108,8 @@ public:
 
     // The path of the first frame once it is written; "" after timeoutMs.
     std::string Wait(int timeoutMs) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (m_fd >= 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
@@ -119,7 +120,8 @@ public:
             for (ssize_t at = 0; at < n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 const std::string name = event->len ? event->name : "";
-                if (name.rfind(kFramePrefix, 0) == 0 && name.size() > std::strlen(kFirstFrameSuffix) &&
+                if (name.rfind(kFramePrefix, 0) == 0 &&
+                    name.size() > std::strlen(kFirstFrameSuffix) &&
                     name.compare(name.size() - std::strlen(kFirstFrameSuffix), std::string::npos,
                                  kFirstFrameSuffix) == 0)
                     return m_folder + "/" + name;
@@ -171,7 +173,8 @@ double TimeFirstSdlFrame(const TestUser& user, const std::string& program,
 // Milliseconds from the start of program on a terminal to its first status block (-1 when
 // none came). What is still running afterwards is killed.
 double TimeFirstTerminalBlock(const TestUser& user, const std::string& program,
-                              const std::vector<std::string>& arguments, const std::string& folder) {
+                              const std::vector<std::string>& arguments,
+                              const std::string& folder) {
     ProgramStart start;
     start.program = program;
     start.arguments = arguments;
@@ -208,7 +211,8 @@ int main() {
     {
         TempDir release;
         for (int file = 0; file < kCheckFiles; ++file)
-            release.WriteFile("data/f" + std::to_string(file) + ".dat", Content(file, kCheckFileSize));
+            release.WriteFile("data/f" + std::to_string(file) + ".dat",
+                              Content(file, kCheckFileSize));
         release.WriteFile("tovoliteguard.exe", StandInScanner(user.ScannerLog()));
         VendorSideSettings settings;
         settings.release = release.Path();
@@ -218,7 +222,8 @@ int main() {
         fs::remove(install + "/tlgrep.ini");
         MakeScannerFolder(install, user.ScannerLog());
         for (int round = 0; round < kRounds; ++round) {
-            const double chain = TimeChain(user, install + "/tovoliteguardupdater.exe", {}, install);
+            const double chain =
+                TimeChain(user, install + "/tovoliteguardupdater.exe", {}, install);
             const double manifest = TimeChain(user, TLG_MANIFEST_TOOL, {install}, install);
             if (chain < 0 || manifest < 0) {
                 PrintNotMeasured("a run failed");

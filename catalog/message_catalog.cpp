@@ -129,7 +129,6 @@ const MessageCatalogRow MessageCatalog[] = {
 
 namespace {
 
-
 // Message boxes name their buttons in the system's language, from the table above.
 const char* ButtonName(int button, BOOL polish) {
     if (button < IDOK || button > IDNO) return nullptr;

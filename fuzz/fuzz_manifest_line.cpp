@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int start = pos;
         const std::string_view line = NextManifestLine(manifest, length, pos);
         if (pos <= start || pos > length) std::abort();
-        if (line.data() != manifest + start || line.size() > std::size_t(pos - start))
-            std::abort();
+        if (line.data() != manifest + start || line.size() > std::size_t(pos - start)) std::abort();
         const auto entry = ParseManifestLine(line);
         if (!entry) continue;
         if (entry->strName.size() > kMaxManifestLine || entry->iSize < 0 || entry->iChecksum < 0)

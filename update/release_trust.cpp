@@ -56,7 +56,6 @@ std::string ShownTime(std::int64_t instant) {
     return text.substr(0, 10) + " " + text.substr(11, 5) + " UTC";
 }
 
-
 } // namespace
 
 std::uint64_t AcceptedReleaseSerial() {

@@ -89,7 +89,8 @@ std::int64_t RangeStartOf(const std::string& contentRange) {
 void NoteAnswer(HINTERNET request, TransferReply& reply) {
     reply.iStatus = StatusOf(request);
     reply.strValidator = HeaderOf(request, HTTP_QUERY_ETAG);
-    if (reply.strValidator.empty()) reply.strValidator = HeaderOf(request, HTTP_QUERY_LAST_MODIFIED);
+    if (reply.strValidator.empty())
+        reply.strValidator = HeaderOf(request, HTTP_QUERY_LAST_MODIFIED);
     if (reply.iStatus == kHttpTooManyRequests || reply.iStatus == kHttpServiceUnavailable)
         reply.strRetryAfter = HeaderOf(request, HTTP_QUERY_CUSTOM, "Retry-After");
 }

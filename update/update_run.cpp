@@ -374,7 +374,8 @@ private:
     // this run (bytes of it over the wire, and how) is a line of the run's record.
     bool Ready(const ManifestEntry& entry, std::int64_t fetched = 0,
                FetchKind kind = FetchKind::whole) {
-        if (fetched > 0) RecordLine(m_record.Fetched(entry.strName, fetched, m_server.strHost, kind));
+        if (fetched > 0)
+            RecordLine(m_record.Fetched(entry.strName, fetched, m_server.strHost, kind));
         const StagedFile* staged = m_staged.Find(entry.strName);
         std::erase_if(m_ready,
                       [&](const StagedFile& file) { return file.strTarget == entry.strName; });
@@ -408,7 +409,8 @@ bool HoldsForAServersPause() {
     if (g_UpdateProgress.bAttended.load() != 0) return false;
     const auto until = KeptServerPause(std::chrono::system_clock::now());
     if (!until) return false;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(until->time_since_epoch());
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(until->time_since_epoch());
     RecordLine(GetTextWith(kTextServerPauseKept, {FormatUtcTime(seconds.count())}));
     g_UpdateProgress.bServerPaused = 1;
     return true;

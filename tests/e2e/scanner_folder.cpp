@@ -22,11 +22,12 @@ std::string InstallUpdater(const std::string& folder, const std::string& name) {
 }
 
 std::string StandInScanner(const std::string& log) {
-    std::string script = "#!/bin/sh\n"
-                         "# Stand-in for the scanner: records where and how it was started.\n"
-                         "{ printf '%s' \"$(pwd -P)\"; for a in \"$@\"; do printf '\\t%s' \"$a\"; done; "
-                         "echo; } >>'" +
-                         log + "'\n";
+    std::string script =
+        "#!/bin/sh\n"
+        "# Stand-in for the scanner: records where and how it was started.\n"
+        "{ printf '%s' \"$(pwd -P)\"; for a in \"$@\"; do printf '\\t%s' \"$a\"; done; "
+        "echo; } >>'" +
+        log + "'\n";
     // The updater takes an ".exe" of fewer than 1,000 bytes for a broken download.
     while (script.size() < 1024)
         script += "#\n";

@@ -46,11 +46,11 @@ TEST_F(UpdaterTest, FromTheInstallationFolderAWorkingCopyUpdatesAndRestartsTheSc
     EXPECT_EQ(starts[0].arguments, Arguments{"/noupdate"});
     // A run nobody watches keeps its record on standard output: a line per file fetched and
     // one for the whole run.
-    EXPECT_TRUE(std::regex_match(Output(), std::regex("(Fetched [^\n]+ from " +
-                                                      std::string(kVendorWebHost) +
-                                                      ": whole file\n){3}"
-                                                      "Checked 4 files, fetched 3 \\(20011 "
-                                                      "bytes\\) in [0-9]+\\.[0-9] s: updated\n")))
+    EXPECT_TRUE(std::regex_match(Output(),
+                                 std::regex("(Fetched [^\n]+ from " + std::string(kVendorWebHost) +
+                                            ": whole file\n){3}"
+                                            "Checked 4 files, fetched 3 \\(20011 "
+                                            "bytes\\) in [0-9]+\\.[0-9] s: updated\n")))
         << Output();
 }
 

@@ -31,9 +31,9 @@ constexpr const char* kRegSz = "1";
 void WriteHive(const std::string& path, const std::string& key, const std::string& name,
                const std::string& value) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << "tlg-registry 1\n[" << Escape(key) << "]\n"
-                                          << kRegSz << " " << Escape(name) << " " << Escape(value)
-                                          << "\n";
+    std::ofstream(path, std::ios::binary)
+        << "tlg-registry 1\n[" << Escape(key) << "]\n"
+        << kRegSz << " " << Escape(name) << " " << Escape(value) << "\n";
 }
 
 } // namespace

@@ -25,7 +25,8 @@ public:
 
     // Replaces the hive of HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER with one that holds this one
     // REG_SZ value.
-    void SetMachineString(const std::string& key, const std::string& name, const std::string& value);
+    void SetMachineString(const std::string& key, const std::string& name,
+                          const std::string& value);
     void SetUserString(const std::string& key, const std::string& name, const std::string& value);
     // The hive file of HKEY_CURRENT_USER as text ("" when there is none).
     std::string UserHive() const;

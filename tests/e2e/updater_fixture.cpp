@@ -55,9 +55,8 @@ std::map<std::string, std::string> UpdaterTest::ReleaseFiles() const {
         const auto found = present.find(name);
         if (found == present.end()) return ::testing::AssertionFailure() << name << " is missing";
         if (found->second != bytes)
-            return ::testing::AssertionFailure()
-                   << name << " differs (" << found->second.size() << " bytes, release "
-                   << bytes.size() << ")";
+            return ::testing::AssertionFailure() << name << " differs (" << found->second.size()
+                                                 << " bytes, release " << bytes.size() << ")";
     }
     return ::testing::AssertionSuccess();
 }

@@ -134,8 +134,7 @@ TEST(WinInetLimits, ABodyBelowTheRateFloorFails) {
     };
     const std::size_t length = 400;
     for (const Case& c : cases) {
-        Script script = {
-            ScriptStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 400\r\n\r\n")};
+        Script script = {ScriptStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 400\r\n\r\n")};
         for (std::size_t sent = 0; sent < length; sent += c.piece) {
             script.push_back(ScriptStep::Pause(100));
             script.push_back(ScriptStep::Send(std::string(c.piece, 'r')));

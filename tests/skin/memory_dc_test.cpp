@@ -68,10 +68,15 @@ TEST(CMemoryDC, DrawsWithTheTargetsFont) {
         mem.FillSolidRect(CRect(0, 0, 60, 20), kWhite);
         mem.SetBkMode(TRANSPARENT);
         CRect line(0, 0, 60, 20);
-        EXPECT_GT(mem.DrawText("Wy\xB3\xB9" "cz", -1, &line, DT_SINGLELINE | DT_VCENTER), 0);
+        EXPECT_GT(mem.DrawText("Wy\xB3\xB9"
+                               "cz",
+                               -1, &line, DT_SINGLELINE | DT_VCENTER),
+                  0);
     }
     // The text's extent as the target's font measures it, where the ink is.
-    const CSize extent = dc->GetTextExtent("Wy\xB3\xB9" "cz", 6);
+    const CSize extent = dc->GetTextExtent("Wy\xB3\xB9"
+                                           "cz",
+                                           6);
     const Picture drawn = target.picture();
     int ink_right = 0;
     for (const std::string& row : drawn)

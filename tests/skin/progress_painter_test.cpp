@@ -57,8 +57,8 @@ TEST(ProgressFillRect, FollowsThePositionInTheRange) {
 // would lose a column to rounding (57 of 100 on 100 pixels filled 56).
 TEST(ProgressFillRect, MultipliesBeforeDividing) {
     for (const LONG size : {1, 7, 99, 100, 200, 333, 640, 1000}) {
-        for (const auto& [lower, upper] : {std::pair{0, 100}, std::pair{0, 3}, std::pair{-50, 50},
-                                          std::pair{7, 1000}}) {
+        for (const auto& [lower, upper] :
+             {std::pair{0, 100}, std::pair{0, 3}, std::pair{-50, 50}, std::pair{7, 1000}}) {
             for (int position = lower; position <= upper; ++position) {
                 const LONG expected =
                     LONG(std::int64_t(position - lower) * size / std::int64_t(upper - lower));
@@ -66,10 +66,10 @@ TEST(ProgressFillRect, MultipliesBeforeDividing) {
                     ProgressFillRect({0, 0, size, 10}, lower, upper, position, false);
                 const RECT upwards =
                     ProgressFillRect({0, 0, 10, size}, lower, upper, position, true);
-                ASSERT_EQ(across.right, expected) << size << " " << lower << ".." << upper
-                                                  << " at " << position;
-                ASSERT_EQ(size - upwards.top, expected) << size << " " << lower << ".." << upper
-                                                        << " at " << position << " vertical";
+                ASSERT_EQ(across.right, expected)
+                    << size << " " << lower << ".." << upper << " at " << position;
+                ASSERT_EQ(size - upwards.top, expected)
+                    << size << " " << lower << ".." << upper << " at " << position << " vertical";
             }
         }
     }

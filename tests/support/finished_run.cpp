@@ -13,7 +13,9 @@ namespace tlg::test {
 
 namespace {
 
-std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+std::string NameOf(const std::string& entry) {
+    return entry.substr(0, entry.find('='));
+}
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
     std::vector<char*> pointers;

@@ -6,8 +6,8 @@ namespace tlg::test {
 
 namespace {
 
-std::vector<std::string> Arguments(const std::string& address, const std::string& answer,
-                                   int port, bool reusePort) {
+std::vector<std::string> Arguments(const std::string& address, const std::string& answer, int port,
+                                   bool reusePort) {
     std::vector<std::string> argv = {TLG_LOCATOR_TOOL, "--listen",
                                      address + ":" + std::to_string(port), "--url", answer};
     if (reusePort) argv.push_back("--reuse-port");

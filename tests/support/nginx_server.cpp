@@ -81,8 +81,7 @@ std::vector<std::string> NginxServer::RequestedPaths(std::size_t atLeast) const 
         std::vector<std::string> paths;
         for (std::string line; std::getline(log, line);)
             paths.push_back(line);
-        if (paths.size() >= atLeast || std::chrono::steady_clock::now() > deadline)
-            return paths;
+        if (paths.size() >= atLeast || std::chrono::steady_clock::now() > deadline) return paths;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }

@@ -12,8 +12,7 @@ TinyproxyServer::TinyproxyServer(const std::string& address, const std::string& 
     const std::string d = m_dir.Path();
     // No User or Group: tinyproxy then keeps the user it was started as, and never calls
     // setgroups, which a private user namespace refuses.
-    std::string config = "Port " +
-                         std::to_string(m_port) +
+    std::string config = "Port " + std::to_string(m_port) +
                          "\n"
                          "Listen " +
                          address +

@@ -210,8 +210,8 @@ TEST_F(NginxTransferTest, NotFoundPageIsTheBody) {
     TransferReply reply;
     m_request.strServer = m_nginx.HostPort();
     m_request.strObject = "/download/missing.dll";
-    ASSERT_EQ(
-        m_request.Transfer(kAgent, buffer.bytes.data(), buffer.capacity, kTotal, size, reply), 1);
+    ASSERT_EQ(m_request.Transfer(kAgent, buffer.bytes.data(), buffer.capacity, kTotal, size, reply),
+              1);
     EXPECT_EQ(reply.iStatus, 404);
     EXPECT_EQ(reply.dwError, 0u);
     EXPECT_NE(

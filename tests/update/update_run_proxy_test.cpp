@@ -79,11 +79,11 @@ TEST_F(UpdateRunTest, FetchesThroughTheConfiguredProxyWithItsCredentials) {
         } else {
             // The proxy's refusal (407) is no manifest: the run says it could not update and
             // why, and nothing more is asked for and nothing changes.
-            EXPECT_EQ(MessageTexts(), std::vector<std::string>{
-                                          "Error: Error updating TovoLiteGuard\nThe proxy server " +
-                                          std::string(kProxyAddress) + ":" +
-                                          std::to_string(proxy.Port()) +
-                                          " did not accept the user name or password."});
+            EXPECT_EQ(MessageTexts(),
+                      std::vector<std::string>{
+                          "Error: Error updating TovoLiteGuard\nThe proxy server " +
+                          std::string(kProxyAddress) + ":" + std::to_string(proxy.Port()) +
+                          " did not accept the user name or password."});
             EXPECT_EQ(ReadText("b.dll"), "old b");
             EXPECT_FALSE(fs::exists("c.dll"));
             EXPECT_EQ(ObjectsAskedOfProxy(proxy, nginx.HostPort()),

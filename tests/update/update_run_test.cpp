@@ -141,9 +141,9 @@ TEST_F(UpdateRunTest, RetriesEachFileUpToEightTimes) {
     expected.insert(expected.end(), 8, "/x/first.dll");
     expected.insert(expected.end(), 8, "/x/second.dll");
     EXPECT_EQ(RequestedPaths(server), expected) << "the rest of the manifest is skipped";
-    EXPECT_EQ(MessageTexts(),
-              std::vector<std::string>{kErrorConnecting +
-                                       "\nThe server's file second.dll does not match its manifest."});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{
+                                  kErrorConnecting +
+                                  "\nThe server's file second.dll does not match its manifest."});
     EXPECT_EQ(g_UpdateProgress.bErrorShown.load(), 1);
 
     // The next run does not fetch again what the failed one verified, and switches the set.
@@ -277,13 +277,18 @@ TEST_F(UpdateRunTest, EndsQuietlyOrWithOneMessageWhenThereIsNoManifestToWorkThro
     const Case cases[] = {
         {"no update", "http://127.0.0.1/x/", {}, "", false},
         {"empty manifest", "", Answer(""), "", true},
-        {"nothing listens", "http://127.0.0.48:9/x", {}, kErrorUpdating + "\nCannot connect to 127.0.0.48:9.", true},
-        {"closed without an answer", "", {}, kErrorUpdating + "\nThe connection to SERVER failed.", true},
-        {"reset within the manifest",
-         "",
-         CutShort(broken, ScriptStep::Reset()),
-         kErrorUpdating + "\nThe connection to SERVER was cut off.",
+        {"nothing listens",
+         "http://127.0.0.48:9/x",
+         {},
+         kErrorUpdating + "\nCannot connect to 127.0.0.48:9.",
          true},
+        {"closed without an answer",
+         "",
+         {},
+         kErrorUpdating + "\nThe connection to SERVER failed.",
+         true},
+        {"reset within the manifest", "", CutShort(broken, ScriptStep::Reset()),
+         kErrorUpdating + "\nThe connection to SERVER was cut off.", true},
     };
     for (const Case& c : cases) {
         plat::ui::clear_message_box_calls();
@@ -567,11 +572,12 @@ TEST_F(UpdateRunTest, ABodyLongerThanItsEntryIsStoppedAndNeverTheFile) {
         EXPECT_EQ(std::count(paths.begin(), paths.end(), "/x/long.dat"), c.taken ? 1 : 8)
             << c.entrySize;
         EXPECT_EQ(fs::exists("long.dat"), c.taken) << c.entrySize;
-        EXPECT_EQ(MessageTexts(),
-                  c.taken ? std::vector<std::string>{}
-                          : std::vector<std::string>{
-                                kErrorConnecting +
-                                "\nThe server's file long.dat does not match its manifest."})
+        EXPECT_EQ(
+            MessageTexts(),
+            c.taken ? std::vector<std::string>{}
+                    : std::vector<
+                          std::string>{kErrorConnecting +
+                                       "\nThe server's file long.dat does not match its manifest."})
             << c.entrySize;
         locator_.reset();
     }

@@ -54,9 +54,8 @@ bool is_normal_key_path(std::string_view path) {
     if (path.empty()) return true;
     if (path.front() == '\\' || path.back() == '\\') return false;
     // One pass over a path of a few dozen bytes costs less than a search call per "\".
-    return std::adjacent_find(path.begin(), path.end(), [](char a, char b) {
-               return a == '\\' && b == '\\';
-           }) == path.end();
+    return std::adjacent_find(path.begin(), path.end(),
+                              [](char a, char b) { return a == '\\' && b == '\\'; }) == path.end();
 }
 
 } // namespace

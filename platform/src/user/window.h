@@ -24,11 +24,11 @@ struct Window {
     WNDPROC proc = nullptr;
     DWORD style = 0;
     DWORD ex_style = 0;
-    HWND parent = nullptr;      // children only
-    HWND owner = nullptr;       // top-level windows only
-    std::vector<HWND> children; // creation order, which is also the painting order
+    HWND parent = nullptr;           // children only
+    HWND owner = nullptr;            // top-level windows only
+    std::vector<HWND> children;      // creation order, which is also the painting order
     std::vector<LONG_PTR> child_ids; // the id of each of children: GetDlgItem looks here
-    gdi::Rect rect;             // in the parent's client coordinates (top level: screen)
+    gdi::Rect rect;                  // in the parent's client coordinates (top level: screen)
     std::string text;
     LONG_PTR id = 0;
     LONG_PTR user_data = 0;

@@ -5,7 +5,6 @@
 
 #include <future>
 
-
 namespace plat::gdi::text {
 
 FontLibrary& FontLibrary::instance() {
