@@ -74,7 +74,7 @@ std::vector<std::string> transfer_parts(const net::BodyProgress& progress,
                                                              : kLongestTimeLeft) +
                             " left");
         } else {
-            parts.push_back(", stalled");
+            parts.emplace_back(", stalled");
         }
     }
     return parts;
