@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -60,6 +61,26 @@ constexpr double kLocatorRoundTrips = 1;
 constexpr const char* kCurl = "/usr/bin/curl";
 const std::vector<const char*> kNeededPrograms = {"/usr/bin/vde_switch", "/usr/bin/wirefilter",
                                                   "/usr/sbin/ip", "/usr/sbin/nginx", kCurl};
+
+// What a signal that stops the benchmark must end at once: the updater's process group or
+// curl while one runs (0: nothing). The measurements then fail one after another and the
+// destructors stop the servers and helpers and remove the folders.
+volatile std::sig_atomic_t g_running = 0;
+volatile std::sig_atomic_t g_stopped = 0;
+
+extern "C" void StopRunning(int) {
+    g_stopped = 1;
+    if (const pid_t running = g_running; running != 0) kill(running, SIGKILL);
+}
+
+void StopOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = StopRunning;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
 
 std::string FileName(int file) {
     return "data/f" + std::to_string(file) + ".dat";
@@ -126,8 +147,11 @@ public:
         if (parallel) argv.push_back("--parallel");
         const auto begin = std::chrono::steady_clock::now();
         ChildProcess curl(argv, folder + "/curl.log");
+        g_running = curl.Pid();
         int status = -1;
-        if (!curl.Wait(kRunTimeoutMs, &status) || status != 0) return -1;
+        const bool ended = curl.Wait(kRunTimeoutMs, &status);
+        g_running = 0;
+        if (!ended || status != 0) return -1;
         const double seconds = SecondsSince(begin);
         return HasRelease(folder, 0, kFiles) ? seconds : -1;
     }
@@ -175,7 +199,10 @@ private:
         start.environment = m_user.Environment();
         const auto begin = std::chrono::steady_clock::now();
         ProcessChain chain(start);
-        if (!chain.WaitAll(kRunTimeoutMs)) return -1;
+        g_running = -chain.FirstPid();
+        const bool ended = chain.WaitAll(kRunTimeoutMs);
+        g_running = 0;
+        if (!ended) return -1;
         const double seconds = SecondsSince(begin);
         for (const EndedProcess& ended : chain.Ended())
             if (ended.exitStatus != 0) return -1;
@@ -209,6 +236,10 @@ void Register(LongLinkRun& run, const std::string& name, int oneWayDelayMs, doub
     benchmark::RegisterBenchmark(
         name.c_str(),
         [&run, oneWayDelayMs, lossPercent, measure](benchmark::State& state) {
+            if (g_stopped) {
+                state.SkipWithError("stopped by a signal");
+                return;
+            }
             if (!run.UseLink(oneWayDelayMs, lossPercent)) {
                 state.SkipWithError("the link passes nothing");
                 return;
@@ -323,6 +354,7 @@ int main(int argc, char** argv) {
         std::printf("skipped: no private mount namespace: %s\n", refusal.c_str());
         return 0;
     }
+    StopOnSignals();
     try {
         EmulatedLink link;
         if (const std::string refusal = link.Build(); !refusal.empty()) {
