@@ -2,9 +2,9 @@
 // real kernel TCP, 50 ms round trip), each target against a yardstick measured over the same
 // link in the same run:
 // - a first install of 300 small files into a scanner folder without them, against
-//   `curl --parallel` fetching the same 300 files (and, for information, curl fetching them one
-//   after another over one connection); once without loss and once with 1 % of the frames lost
-//   in each direction;
+//   `curl --parallel` fetching the same 300 files (best of 3; and, for information, curl fetching
+//   them one after another over one connection); once without loss and once with 1 % of the frames
+//   lost in each direction;
 // - a daily update that changed 5 of the 300 files: the round trips of its network part, from
 //   the locator's answer to the last byte. The run is timed over the 50 ms link and over the
 //   same link without delay; the difference is what the run waits on the link, and divided by
@@ -50,6 +50,9 @@ constexpr int kChangedFiles = 5;
 constexpr int kOneWayDelayMs = 25;
 constexpr double kLossPercent = 1;
 constexpr int kDailyRounds = 3;
+// curl --parallel takes well under a second and varies by a third from round to round: the
+// yardstick is its best of a few.
+constexpr int kCurlParallelRounds = 3;
 constexpr int kRoundTripSamples = 9;
 constexpr int kHttpPort = 80;
 constexpr int kRunTimeoutMs = 120000;
@@ -296,14 +299,14 @@ int MeasureAndReport(EmulatedLink& link, int argc, char** argv) {
     std::vector<double> delayedRoundTrips, directRoundTrips;
     Register(run, "first_install_updater", kOneWayDelayMs, 0, 1,
              [&] { return run.FirstInstall(); });
-    Register(run, "first_install_curl_parallel", kOneWayDelayMs, 0, 1,
+    Register(run, "first_install_curl_parallel", kOneWayDelayMs, 0, kCurlParallelRounds,
              [&] { return run.FetchWithCurl(true); });
     Register(run, "first_install_curl_sequential", kOneWayDelayMs, 0, 1,
              [&] { return run.FetchWithCurl(false); });
     Register(run, "first_install_updater_loss", kOneWayDelayMs, kLossPercent, 1,
              [&] { return run.FirstInstall(); });
-    Register(run, "first_install_curl_parallel_loss", kOneWayDelayMs, kLossPercent, 1,
-             [&] { return run.FetchWithCurl(true); });
+    Register(run, "first_install_curl_parallel_loss", kOneWayDelayMs, kLossPercent,
+             kCurlParallelRounds, [&] { return run.FetchWithCurl(true); });
     Register(run, "daily_update_updater", kOneWayDelayMs, 0, kDailyRounds,
              [&] { return run.DailyUpdate(delayedRoundTrips); });
     Register(run, "daily_update_updater_no_delay", 0, 0, kDailyRounds,
