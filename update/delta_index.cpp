@@ -2,6 +2,7 @@
 
 #include "update/hex_text.h"
 #include "update/manifest_name.h"
+#include "update/text_lines.h"
 
 #include <charconv>
 
@@ -13,16 +14,6 @@ constexpr std::string_view kCopy = "copy ";
 constexpr std::string_view kPatch = "patch ";
 constexpr std::size_t kDigestDigits = 2 * sizeof(Sha256Digest);
 constexpr std::uint32_t kMaxSize = 0x7FFFFFFF; // what a manifest size can state
-
-// Takes the next line, without its line feed, off the front of text; false when no line
-// feed ends it.
-bool TakeLine(std::string_view& text, std::string_view& line) {
-    const std::size_t end = text.find('\n');
-    if (end == std::string_view::npos) return false;
-    line = text.substr(0, end);
-    text.remove_prefix(end + 1);
-    return true;
-}
 
 // Takes a field ending with a blank (or, for the last one, the line's end) off the front.
 bool TakeField(std::string_view& line, std::string_view& field, bool last) {

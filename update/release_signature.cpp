@@ -1,6 +1,7 @@
 #include "update/release_signature.h"
 
 #include "update/hex_text.h"
+#include "update/text_lines.h"
 #include "update/utc_time.h"
 
 #include <charconv>
@@ -19,16 +20,6 @@ constexpr std::string_view kFile = "file ";
 constexpr std::string_view kSignature = "signature ";
 constexpr std::size_t kDigestDigits = 2 * sizeof(Sha256Digest);
 constexpr std::size_t kLongestName = 64;
-
-// Takes the next line, without its line feed, off the front of text; false when no line
-// feed ends it.
-bool TakeLine(std::string_view& text, std::string_view& line) {
-    const std::size_t end = text.find('\n');
-    if (end == std::string_view::npos) return false;
-    line = text.substr(0, end);
-    text.remove_prefix(end + 1);
-    return true;
-}
 
 // The value of a line "<key><value>"; false when the line has another key.
 bool ValueOf(std::string_view line, std::string_view key, std::string_view& value) {
