@@ -43,12 +43,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // The working copy of a finished chain: its exit status.
-    static int WorkingCopyStatus(const ProcessChain& chain) {
-        const std::vector<EndedProcess> copies = chain.EndedNamed(kWorkingCopyProcess);
-        return copies.size() == 1 ? copies[0].exitStatus : -100;
-    }
-
     static bool HasTemporaryFiles(const std::string& folder) {
         for (const auto& entry : fs::recursive_directory_iterator(folder))
             if (entry.path().extension() == ".TMP") return true;
@@ -68,13 +62,7 @@ TEST_F(FaultTest, VendorSideDownShowsTheErrorAndChangesNothing) {
 
     EXPECT_EQ(WorkingCopyStatus(*chain), 1);
     EXPECT_NE(Output().find("[Error] Error updating TovoLiteGuard"), std::string::npos) << Output();
-    std::map<std::string, std::string> now = FolderFiles(m_install);
-    std::map<std::string, std::string> before = m_before;
-    for (auto* files : {&now, &before}) {
-        files->erase("TovoLiteGuard.cfg"); // every run writes it back
-        files->erase("tlgupd.exe");
-    }
-    EXPECT_EQ(now, before);
+    EXPECT_TRUE(FolderAsBefore(m_before));
     // The scanner is started all the same, as after any end of a run.
     EXPECT_EQ(ReadScannerStarts(m_user.ScannerLog()).size(), 1u);
 }

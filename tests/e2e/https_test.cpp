@@ -34,23 +34,12 @@ protected:
         return settings;
     }
 
-    static int WorkingCopyStatus(const ProcessChain& chain) {
-        const std::vector<EndedProcess> copies = chain.EndedNamed(kWorkingCopyProcess);
-        return copies.size() == 1 ? copies[0].exitStatus : -100;
-    }
-
     // The run ended with its error and left every file of the folder as it was.
     void ExpectRefused(const ProcessChain& chain) {
         EXPECT_EQ(WorkingCopyStatus(chain), 1) << Output();
         EXPECT_NE(Output().find("[Error] Error updating TovoLiteGuard"), std::string::npos)
             << Output();
-        std::map<std::string, std::string> now = FolderFiles(m_install);
-        std::map<std::string, std::string> before = m_before;
-        for (auto* files : {&now, &before}) {
-            files->erase("TovoLiteGuard.cfg"); // every run writes it back
-            files->erase("tlgupd.exe");
-        }
-        EXPECT_EQ(now, before);
+        EXPECT_TRUE(FolderAsBefore(m_before));
     }
 
     std::unique_ptr<TestAuthority> m_authority;

@@ -13,16 +13,12 @@ TEST_F(UpdaterTest, APauseTheServerAskedForHoldsBackTheNextUnattendedRun) {
     VendorSide& vendor = StartVendor(busy);
 
     auto first = RunInstalled();
-    const auto copies = first->EndedNamed(kWorkingCopyProcess);
-    ASSERT_EQ(copies.size(), 1u) << Output();
-    EXPECT_EQ(copies[0].exitStatus, 1) << Output();
+    EXPECT_EQ(WorkingCopyStatus(*first), 1) << Output();
     EXPECT_NE(Output().find(std::string(" answered 503 for ")), std::string::npos) << Output();
     const std::size_t asked = vendor.WebServerRequests(2).size();
 
     auto second = RunInstalled();
-    const auto paused = second->EndedNamed(kWorkingCopyProcess);
-    ASSERT_EQ(paused.size(), 1u) << Output();
-    EXPECT_EQ(paused[0].exitStatus, 4) << Output();
+    EXPECT_EQ(WorkingCopyStatus(*second), 4) << Output();
     EXPECT_NE(Output().find("The update server asked for a pause until "), std::string::npos)
         << Output();
     EXPECT_EQ(vendor.WebServerRequests().size(), asked) << "no request while the pause lasts";

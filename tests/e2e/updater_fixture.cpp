@@ -61,6 +61,28 @@ std::map<std::string, std::string> UpdaterTest::ReleaseFiles() const {
     return ::testing::AssertionSuccess();
 }
 
+int UpdaterTest::WorkingCopyStatus(const ProcessChain& chain) {
+    const std::vector<EndedProcess> copies = chain.EndedNamed(kWorkingCopyProcess);
+    return copies.size() == 1 ? copies[0].exitStatus : -100;
+}
+
+::testing::AssertionResult
+UpdaterTest::FolderAsBefore(const std::map<std::string, std::string>& before) const {
+    std::map<std::string, std::string> now = FolderFiles(m_install);
+    std::map<std::string, std::string> then = before;
+    for (auto* files : {&now, &then}) {
+        files->erase("TovoLiteGuard.cfg"); // every run writes it back
+        files->erase("tlgupd.exe");
+    }
+    if (now == then) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    for (const auto& [name, bytes] : now)
+        if (!then.count(name) || then.at(name) != bytes) failure << name << " changed; ";
+    for (const auto& [name, bytes] : then)
+        if (!now.count(name)) failure << name << " has gone; ";
+    return failure;
+}
+
 std::string UpdaterTest::Output() const {
     return ReadFile(m_user.Root() + "/output.log");
 }

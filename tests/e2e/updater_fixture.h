@@ -49,6 +49,12 @@ protected:
     ::testing::AssertionResult HoldsRelease(const std::string& folder) const;
     // What the programs wrote on stdout and stderr (no terminal).
     std::string Output() const;
+    // The exit status of a finished chain's one working copy; -100 when it had none or more.
+    static int WorkingCopyStatus(const ProcessChain& chain);
+    // Whether the scanner folder holds what before held, but for the files every run writes
+    // (the configuration file, the working copy).
+    ::testing::AssertionResult
+    FolderAsBefore(const std::map<std::string, std::string>& before) const;
 
     TestUser m_user;
     TempDir m_release;
