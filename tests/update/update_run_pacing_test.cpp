@@ -124,11 +124,12 @@ TEST_F(UpdateRunPacingTest, AServersRetryAfterWithinTheBoundIsWaitedOut) {
         const char* object;
     };
     const std::string date = [] {
-        // An IMF-fixdate two seconds ahead.
+        // An IMF-fixdate three seconds ahead: at least two whole seconds after the busy answer
+        // even on a slow machine.
         static const char* const kDays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
         static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-        const std::int64_t when = CurrentUtcTime() + 2;
+        const std::int64_t when = CurrentUtcTime() + 3;
         const std::string iso = FormatUtcTime(when);
         const int month = std::stoi(iso.substr(5, 2));
         return std::string(kDays[(when / 86400) % 7]) + ", " + iso.substr(8, 2) + " " +
