@@ -124,6 +124,10 @@ const MessageCatalogRow MessageCatalog[] = {
     {103,
      {"Plik %1 na serwerze jest wi\xEAkszy ni\xBF %2 B.",
       "The server's file %1 is larger than %2 bytes.", "", ""}},
+    {104,
+     {"Nie mo\xBFna po\xB3\xB9"
+      "czy\xE6 si\xEA z serwerem proxy %1.",
+      "The proxy server %1 cannot be reached.", "", ""}},
     {-1, {nullptr, nullptr, nullptr, nullptr}},
 };
 

@@ -52,6 +52,7 @@ enum : int {
     kTextCauseConnectionFailed = 92,
     kTextCauseThroughProxy = 93,
     kTextCauseOversizeBody = 103,
+    kTextCauseProxyUnreachable = 104,
     // The record of a run (update/run_record.h).
     kTextFetchedLine = 94,
     kTextFetchedWhole = 95,

@@ -40,6 +40,8 @@ std::string DescribeRequestFailure(const RequestPlace& place, DWORD error, int s
     if (status != 0)
         return GetTextWith(kTextCauseHttpStatus,
                            {place.strServer, std::to_string(status), place.strObject});
+    if (error == ERROR_INTERNET_PROXY_SERVER_UNREACHABLE && !place.strProxy.empty())
+        return GetTextWith(kTextCauseProxyUnreachable, {place.strProxy});
     const std::string where =
         place.strProxy.empty()
             ? place.strServer

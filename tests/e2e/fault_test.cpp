@@ -187,6 +187,10 @@ TEST_F(FaultTest, FullDiskCutsNoFileReportsOnceAndTheNextRunCompletes) {
     const std::string report = "[Error] Error updating TovoLiteGuard";
     ASSERT_NE(output.find(report), std::string::npos) << output;
     EXPECT_EQ(output.find(report, output.find(report) + 1), std::string::npos) << output;
+    // It names the first file that did not fit.
+    EXPECT_NE(output.find(report + "\nc.dat cannot be written: the disk is full."),
+              std::string::npos)
+        << output;
     EXPECT_TRUE(EveryFileOldOrNew());
     EXPECT_EQ(ReadFile(m_install + "/c.dat"), "old c");
     EXPECT_FALSE(fs::exists(m_install + "/d.dat"));

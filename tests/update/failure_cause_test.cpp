@@ -40,6 +40,8 @@ TEST_F(FailureCauseTest, ARequestSaysWhereItWentAndWhy) {
         {proxied, 0, 407, "The proxy server gate:3128 did not accept the user name or password."},
         {proxied, 0, 401, "The proxy server gate:3128 did not accept the user name or password."},
         {direct, 0, 401, "The server updates.example answered 401 for /dl/tlgrep.ini."},
+        {proxied, ERROR_INTERNET_PROXY_SERVER_UNREACHABLE, 0,
+         "The proxy server gate:3128 cannot be reached."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DescribeRequestFailure(c.place, c.error, c.status), c.cause) << c.cause;

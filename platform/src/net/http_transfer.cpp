@@ -98,8 +98,9 @@ HttpError error_from_curl(CURLcode code) {
     case CURLE_OK:
         return HttpError::none;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
         return HttpError::name_not_resolved;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return HttpError::proxy_unreachable;
     case CURLE_COULDNT_CONNECT:
         return HttpError::cannot_connect;
     case CURLE_OPERATION_TIMEDOUT:

@@ -15,6 +15,7 @@ namespace plat::net {
 enum class HttpError {
     none,
     name_not_resolved,
+    proxy_unreachable, // the proxy's name or port leads nowhere
     cannot_connect,
     timeout,
     connection_lost,  // closed or reset before the body was complete

@@ -126,6 +126,8 @@ DWORD wininet_error(HttpError error) {
         return ERROR_SUCCESS;
     case HttpError::name_not_resolved:
         return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case HttpError::proxy_unreachable:
+        return ERROR_INTERNET_PROXY_SERVER_UNREACHABLE;
     case HttpError::cannot_connect:
         return ERROR_INTERNET_CANNOT_CONNECT;
     case HttpError::timeout:
