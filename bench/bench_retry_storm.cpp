@@ -34,8 +34,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
-#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -165,17 +165,17 @@ bool WaitForAll(const std::vector<pid_t>& pids, SteadyClock::time_point deadline
 }
 
 // Starts one unattended run for every client, all held until each has started and then let go
-// together (each says it is ready on one pipe and waits for the other to close). The moment
-// they were let go, or empty when they could not all be started.
-std::optional<SteadyClock::time_point> StartRunsTogether(const std::vector<ClientHome>& homes,
-                                                         int pauseMs, int locatorPort,
-                                                         std::vector<pid_t>& pids) {
+// together (each says it is ready on one pipe and waits for the other to close); letGo runs
+// just before. False when they could not all be started.
+bool StartRunsTogether(
+    const std::vector<ClientHome>& homes, int pauseMs, int locatorPort, std::vector<pid_t>& pids,
+    const std::function<void()>& letGo = [] {}) {
     int go[2], ready[2];
-    if (::pipe2(go, O_CLOEXEC) != 0) return std::nullopt;
+    if (::pipe2(go, O_CLOEXEC) != 0) return false;
     if (::pipe2(ready, O_CLOEXEC) != 0) {
         ::close(go[0]);
         ::close(go[1]);
-        return std::nullopt;
+        return false;
     }
     const std::string self = fs::canonical("/proc/self/exe").string();
     const std::string port = std::to_string(locatorPort);
@@ -208,10 +208,9 @@ std::optional<SteadyClock::time_point> StartRunsTogether(const std::vector<Clien
         readyCount += static_cast<std::size_t>(n);
     }
     ::close(ready[0]);
-    const SteadyClock::time_point start = SteadyClock::now();
+    letGo();
     ::close(go[1]);
-    if (readyCount != homes.size()) return std::nullopt;
-    return start;
+    return readyCount == homes.size();
 }
 
 // The most requests that arrived within any span of the given length.
@@ -230,7 +229,8 @@ struct StormFigures {
     std::size_t peak = 0;       // requests in the busiest second
     std::size_t failedPeak = 0; // of them answered 503
     std::size_t requests = 0;
-    int updated = 0; // clients that got the release
+    double spanSeconds = 0; // from the first request to the last, scaled
+    int updated = 0;        // clients that got the release
     bool ran = false;
 };
 
@@ -244,8 +244,8 @@ StormFigures RunStorm(const fs::path& base, const Release& release, int pauseMs,
                                       "http://" + server.HostPort() + kReleasePath + ";");
     const std::vector<ClientHome> homes = MakeHomes(base, phase);
     std::vector<pid_t> pids;
-    server.Start();
-    const bool started = StartRunsTogether(homes, pauseMs, locator.Port(), pids).has_value();
+    const bool started =
+        StartRunsTogether(homes, pauseMs, locator.Port(), pids, [&] { server.Start(); });
     figures.ran = WaitForAll(pids, SteadyClock::now() + kRunsEnd) && started;
     std::vector<SteadyClock::time_point> all, failed;
     for (const bench::ServedRequest& request : server.Requests()) {
@@ -256,6 +256,11 @@ StormFigures RunStorm(const fs::path& base, const Release& release, int pauseMs,
     figures.peak = PeakCount(all, second);
     figures.failedPeak = PeakCount(failed, second);
     figures.requests = all.size();
+    if (!all.empty())
+        figures.spanSeconds =
+            std::chrono::duration<double>(*std::max_element(all.begin(), all.end()) -
+                                          *std::min_element(all.begin(), all.end())) /
+            std::chrono::duration<double>(second);
     figures.updated = static_cast<int>(std::count_if(
         homes.begin(), homes.end(), [&](const ClientHome& h) { return HasRelease(h, release); }));
     return figures;
@@ -286,7 +291,7 @@ OutageFigures RunLongOutage(const fs::path& base, const Release& release, int pa
     for (SteadyClock::time_point tick = start; tick < start + total; tick += period) {
         std::this_thread::sleep_until(tick);
         std::vector<pid_t> pids;
-        const bool started = StartRunsTogether(homes, pauseMs, locator.Port(), pids).has_value();
+        const bool started = StartRunsTogether(homes, pauseMs, locator.Port(), pids);
         figures.ran = WaitForAll(pids, SteadyClock::now() + kRunsEnd) && started && figures.ran;
     }
     const SteadyClock::time_point end = server.OutageEnd();
@@ -327,12 +332,13 @@ int main(int argc, char** argv) {
 
     const StormFigures oldStorm = RunStorm(base, release, 0, "storm-old");
     const StormFigures storm = RunStorm(base, release, kStormPauseMs, "storm-paced");
-    std::printf("storm, %d clients, the files failing for %lld s: old pacing %zu requests "
-                "(peak %zu a second, %zu of them failed), %d clients updated; paced %zu requests "
-                "(peak %zu a second, %zu of them failed), %d clients updated\n",
+    std::printf("storm, %d clients, the files failing for %lld s: old pacing %zu requests within "
+                "%.2f s (peak %zu a second, %zu of them failed), %d clients updated; paced %zu "
+                "requests within %.1f s (peak %zu a second, %zu of them failed), %d clients "
+                "updated\n",
                 kClients, static_cast<long long>(kStormOutage.count()), oldStorm.requests,
-                oldStorm.peak, oldStorm.failedPeak, oldStorm.updated, storm.requests, storm.peak,
-                storm.failedPeak, storm.updated);
+                oldStorm.spanSeconds, oldStorm.peak, oldStorm.failedPeak, oldStorm.updated,
+                storm.requests, storm.spanSeconds, storm.peak, storm.failedPeak, storm.updated);
     const double ratio = oldStorm.peak > 0
                              ? static_cast<double>(storm.peak) / static_cast<double>(oldStorm.peak)
                              : 0;
