@@ -4,7 +4,7 @@
 // measured in the same run:
 // - the storm: the server fails the release's files (503, no Retry-After) for half a minute and
 //   then serves them; the peak of requests it receives in any one second, paced against the
-//   old pacing;
+//   old pacing (and, for the record, the same storm with a Retry-After the runs wait out);
 // - the long outage: the server fails every request for an hour, its 503s saying when to come
 //   back; every client's timer starts an unattended run every five minutes. The requests per
 //   client in the failed hour: the first run asks, keeps the server's pause, and the runs after
@@ -235,11 +235,11 @@ struct StormFigures {
 };
 
 // Every client runs once, all starting together when the outage starts.
-StormFigures RunStorm(const fs::path& base, const Release& release, int pauseMs,
+StormFigures RunStorm(const fs::path& base, const Release& release, int pauseMs, bool retryAfter,
                       const char* phase) {
     StormFigures figures;
     bench::OutageHttpServer server(kWebAddress, release.files, kManifestName,
-                                   {Scaled(kStormOutage, kStormPauseMs), false, false});
+                                   {Scaled(kStormOutage, kStormPauseMs), false, retryAfter});
     tlg::test::LocatorService locator(kLocatorAddress,
                                       "http://" + server.HostPort() + kReleasePath + ";");
     const std::vector<ClientHome> homes = MakeHomes(base, phase);
@@ -330,8 +330,8 @@ int main(int argc, char** argv) {
     const fs::path base(root.Path());
     const Release release = SmallRelease();
 
-    const StormFigures oldStorm = RunStorm(base, release, 0, "storm-old");
-    const StormFigures storm = RunStorm(base, release, kStormPauseMs, "storm-paced");
+    const StormFigures oldStorm = RunStorm(base, release, 0, false, "storm-old");
+    const StormFigures storm = RunStorm(base, release, kStormPauseMs, false, "storm-paced");
     std::printf("storm, %d clients, the files failing for %lld s: old pacing %zu requests within "
                 "%.2f s (peak %zu a second, %zu of them failed), %d clients updated; paced %zu "
                 "requests within %.1f s (peak %zu a second, %zu of them failed), %d clients "
@@ -351,6 +351,13 @@ int main(int argc, char** argv) {
                               ratio, storm.peak, oldStorm.peak, kClients),
                     "<= 0.20x", storm.peak > 0 && ratio <= 0.2);
 
+    // The same storm with the server's 503s naming when it is well again, a pause the runs wait
+    // out: the clients come back together then (the old pacing ignored the header).
+    const StormFigures told = RunStorm(base, release, kStormPauseMs, true, "storm-told");
+    std::printf("storm with a Retry-After the runs wait out: %zu requests within %.1f s (peak %zu "
+                "a second, %zu of them failed), %d clients updated\n",
+                told.requests, told.spanSeconds, told.peak, told.failedPeak, told.updated);
+
     const OutageFigures oldOutage = RunLongOutage(base, release, 0, false, "hour-old");
     const OutageFigures outage = RunLongOutage(base, release, kHourPauseMs, true, "hour-paced");
     std::printf("long outage, %d clients, %d unattended runs each an hour: old pacing %.2f "
@@ -366,5 +373,5 @@ int main(int argc, char** argv) {
                     Formatted("%.2f a client in a failed hour (old pacing %.2f, %d clients)",
                               outage.requestsPerClient, oldOutage.requestsPerClient, kClients),
                     "<= 1.00", outage.requestsPerClient <= 1.0 && outage.updated == kClients);
-    return storm.ran && outage.ran ? 0 : 1;
+    return oldStorm.ran && storm.ran && told.ran && oldOutage.ran && outage.ran ? 0 : 1;
 }
