@@ -14,8 +14,8 @@ constexpr std::chrono::hours kLongestKeptPause{24};
 
 void KeepServerPause(WallClock::time_point now, std::chrono::seconds asked) {
     const auto until = now + std::min<std::chrono::seconds>(asked, kLongestKeptPause);
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(until.time_since_epoch()).count();
+    // Rounded up: a kept pause never ends before the server's.
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(until.time_since_epoch()).count();
     WriteRegistryString(HKEY_CURRENT_USER, kProductKey, kPauseValue,
                         std::to_string(seconds).c_str());
 }

@@ -176,7 +176,10 @@ std::optional<milliseconds> TryPacer::PauseAfter(int attempt, TryFailure failure
             m_serverPause = *asked;
             return std::nullopt;
         }
-        pause = *asked;
+        // Past the asked pause, jitter of up to the first pause: clients that were all told
+        // the same do not all come back in the same second.
+        pause = *asked + milliseconds(static_cast<long long>(
+                             m_uniform() * static_cast<double>(m_settings.iFirstPauseMs)));
     }
     if (m_spent + pause > milliseconds(m_settings.iRunBudgetMs)) return std::nullopt;
     m_spent += pause;

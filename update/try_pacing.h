@@ -45,7 +45,8 @@ public:
     TryPacer(const TryPacingSettings& settings, std::function<double()> uniform);
 
     // The pause before the next try after try number `attempt` (1 for the first) failed. A pause
-    // the server asked for (Retry-After of a 429 or 503) is waited out instead when it is longer.
+    // the server asked for (Retry-After of a 429 or 503) is waited out instead when it is longer,
+    // with jitter of up to the first pause after it.
     // Empty when the run must not wait that long: its budget would be spent; the entry then
     // fails for good, and a server's pause that did not fit is kept in ServerPause().
     std::optional<std::chrono::milliseconds>

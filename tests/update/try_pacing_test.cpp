@@ -89,6 +89,9 @@ TEST(TryPacing, AServersAskedPauseIsWaitedOutWhenItFitsAndKeptWhenItDoesNot) {
     EXPECT_EQ(pacer.PauseAfter(2, TryFailure::server_busy, seconds(1)), milliseconds(2000));
     EXPECT_FALSE(pacer.PauseAfter(3, TryFailure::server_busy, seconds(3600)));
     EXPECT_EQ(pacer.ServerPause(), seconds(3600));
+    // Clients told the same pause come back spread over the first pause after it.
+    TryPacer late({2000, 30000, 180000}, [] { return 0.75; });
+    EXPECT_EQ(late.PauseAfter(1, TryFailure::server_busy, seconds(60)), milliseconds(61500));
 }
 
 class ServerPauseTest : public UpdateRunTest {};
