@@ -30,7 +30,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -337,4 +337,4 @@ TEST_F(ProgramTest, TwoUsersUpdateTheirOwnFoldersAtOnceAndAForeignLockBlocksNeit
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-namespace tlg_test {
+namespace tlg::test {
 
 inline void PlaceStandInScanner(const std::filesystem::path& folder) {
     std::ofstream(folder / "tovoliteguard.exe") << "#!/bin/sh\nprintf '%s' \"$*\" > "
@@ -35,4 +35,4 @@ inline std::optional<std::string> ScannerArguments(const std::filesystem::path& 
     return text.str();
 }
 
-} // namespace tlg_test
+} // namespace tlg::test

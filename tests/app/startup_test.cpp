@@ -27,7 +27,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -364,4 +364,4 @@ TEST_F(FirstRun, TheProxySwitchEditsTheStoredValues) {
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

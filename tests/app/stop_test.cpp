@@ -25,7 +25,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -176,4 +176,4 @@ TEST(MainWindowStop, AStopWhileAFileIsWrittenLeavesItWhole) {
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -215,4 +215,4 @@ TEST_F(MainWindowTest, MidRunPicture) {
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

@@ -44,8 +44,8 @@ protected:
         return names;
     }
 
-    tlg_test::ScratchFolder scratch;
-    tlg_test::PermissionsApply permissions;
+    tlg::test::ScratchFolder scratch;
+    tlg::test::PermissionsApply permissions;
 };
 
 TEST_F(FileAccess, ReadWholeFileGivesTheBytesAndAZeroBehind) {
@@ -76,7 +76,7 @@ TEST_F(FileAccess, ReadWholeFileGivesTheBytesAndAZeroBehind) {
 // A pipe under a name the update reads (a manifest can name one) is refused at once. (A read
 // that waited would be freed after two seconds and give an empty file.)
 TEST_F(FileAccess, ReadWholeFileRefusesAPipeWithoutWaiting) {
-    const tlg_test::NamedPipe pipe("tnmaster.dll");
+    const tlg::test::NamedPipe pipe("tnmaster.dll");
     ASSERT_TRUE(pipe.made());
     char* data = nullptr;
     int size = -1;

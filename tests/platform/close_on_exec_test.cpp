@@ -32,7 +32,7 @@ std::set<int> open_descriptors() {
 }
 
 TEST(CloseOnExec, EveryDescriptorTheCallsKeepIsClosedOnExec) {
-    tlg_test::ScratchFolder scratch;
+    tlg::test::ScratchFolder scratch;
     ::setenv("XDG_CONFIG_HOME", (scratch.root() / "config").c_str(), 1);
     const std::set<int> before = open_descriptors();
 

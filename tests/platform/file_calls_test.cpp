@@ -41,8 +41,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    tlg_test::ScratchFolder scratch;
-    tlg_test::PermissionsApply permissions;
+    tlg::test::ScratchFolder scratch;
+    tlg::test::PermissionsApply permissions;
     mode_t old_mask_;
 };
 
@@ -124,7 +124,7 @@ TEST_F(FileCalls, CreationModesFollowTheUmask) {
 // file that is not a regular one. (An open that waited would be freed after two seconds and
 // succeed.)
 TEST_F(FileCalls, OpenRefusesAPipeWithoutWaiting) {
-    const tlg_test::NamedPipe pipe("pipe");
+    const tlg::test::NamedPipe pipe("pipe");
     ASSERT_TRUE(pipe.made());
     for (const int flags : {_O_RDONLY, _O_RDWR, _O_WRONLY}) {
         const int fd = _open("pipe", flags);

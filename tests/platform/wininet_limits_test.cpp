@@ -22,12 +22,12 @@
 
 namespace {
 
+using tlg::test::Get;
 using tlg::test::KeepAliveResponse;
+using tlg::test::kShortTimeoutMs;
 using tlg::test::Script;
 using tlg::test::ScriptedHttpServer;
 using tlg::test::ScriptStep;
-using tlg_test::Get;
-using tlg_test::kShortTimeoutMs;
 
 const char* const kAddress = "127.0.0.20";
 // A host name only the proxy sees: through a proxy nothing resolves it here.

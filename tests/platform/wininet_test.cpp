@@ -20,11 +20,11 @@
 
 namespace {
 
+using tlg::test::Get;
 using tlg::test::HttpResponse;
+using tlg::test::kShortTimeoutMs;
 using tlg::test::ScriptedHttpServer;
 using tlg::test::ScriptStep;
-using tlg_test::Get;
-using tlg_test::kShortTimeoutMs;
 
 const char* const kAddress = "127.0.0.5";
 

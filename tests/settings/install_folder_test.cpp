@@ -44,7 +44,7 @@ protected:
         RegCloseKey(key);
     }
 
-    tlg_test::ScratchFolder scratch_;
+    tlg::test::ScratchFolder scratch_;
     std::vector<std::pair<std::string, std::string>> saved_;
 };
 

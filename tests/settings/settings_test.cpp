@@ -42,7 +42,7 @@ protected:
                "ProxyUser=\r\nProxyPass=\r\nbUseProxy=0";
     }
 
-    tlg_test::ScratchFolder scratch;
+    tlg::test::ScratchFolder scratch;
     std::string old_locale_;
 };
 
@@ -121,7 +121,7 @@ TEST_F(SettingsFile, ATextValueCanShadowTheKeysAfterIt) {
 }
 
 TEST_F(SettingsFile, LoadInAReadOnlyFolderKeepsTheFileAndTheValues) {
-    tlg_test::PermissionsApply permissions;
+    tlg::test::PermissionsApply permissions;
     const std::string hand_made = "iAction2=6\r\nProxyAdres=p";
     put(hand_made);
     const auto before = fs::last_write_time("TovoLiteGuard.cfg");

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace tlg_test {
+namespace tlg::test {
 
 class ScratchFolder {
 public:
@@ -49,4 +49,4 @@ private:
     std::optional<std::string> old_xdg_;
 };
 
-} // namespace tlg_test
+} // namespace tlg::test

@@ -4,7 +4,7 @@
 #include "tests/support/nginx_server.h"
 #include "update/sha256.h"
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 constexpr const char* kKey = "Software\\TovoNet\\TovoLiteGuard";
@@ -204,4 +204,4 @@ TEST(Sha256, KnownDigests) {
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

@@ -56,7 +56,7 @@ TEST(SetSwitch, APassCutShortAtAnyStepIsCompletedByTheNextStart) {
     const std::size_t steps = targets.size() + 2; // the journal, each rename, its removal
     for (std::size_t cut = 0; cut <= steps; ++cut) {
         SCOPED_TRACE("cut after step " + std::to_string(cut));
-        tlg_test::ScratchFolder scratch;
+        tlg::test::ScratchFolder scratch;
         fs::create_directory("sub");
         Put(paths[0], old[0]);
         Put(paths[1], old[1]);
@@ -84,7 +84,7 @@ TEST(SetSwitch, APassCutShortAtAnyStepIsCompletedByTheNextStart) {
 }
 
 TEST(SetSwitch, AFileThatCannotTakeItsNameIsDroppedAndTheRestSwitch) {
-    tlg_test::ScratchFolder scratch;
+    tlg::test::ScratchFolder scratch;
     std::vector<StagedFile> files = {Waiting("a.dll", "new a"), Waiting("b.dll", "new b")};
     fs::create_directory("a.dll"); // a folder holds the name
     EXPECT_EQ(SwitchSet(files), SwitchOutcome::partly);
@@ -123,7 +123,7 @@ TEST(StagedRecord, KeepsTheLastWholeLineForEachTarget) {
 // The record is appended to as files are kept, so a run killed at any moment leaves it true;
 // the sweep of stale temporary files spares what it names.
 TEST(StagedRecord, KeptFilesSurviveTheSweepAndARewriteCompactsTheRecord) {
-    tlg_test::ScratchFolder scratch;
+    tlg::test::ScratchFolder scratch;
     {
         StagedFiles staged;
         staged.Load();

@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 constexpr int kFiles = 150;
@@ -228,4 +228,4 @@ TEST_F(UpdateRunTest, APartialFileSurvivesAKillAndTheNextRunFetchesOnlyTheRest) 
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

@@ -19,7 +19,7 @@
 
 #include <functional>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 // Hash lines as a signature database holds them, from line first to line last: about 2 MB,
@@ -240,4 +240,4 @@ TEST_F(UpdateRunDeltaTest, ASignedReleaseUsesOnlyTheIndexItsSignatureNames) {
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

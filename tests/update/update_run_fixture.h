@@ -25,7 +25,7 @@
 #include <sstream>
 #include <thread>
 
-namespace tlg_test {
+namespace tlg::test {
 
 namespace fs = std::filesystem;
 
@@ -106,4 +106,4 @@ protected:
     RuntimeInstallerSettings saved_runtime_;
 };
 
-} // namespace tlg_test
+} // namespace tlg::test

@@ -12,7 +12,7 @@
 #include <atomic>
 #include <set>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 using tlg::test::HttpResponse;
@@ -206,4 +206,4 @@ TEST_F(UpdateRunPacingTest, EachRunIsRecordedInTheUsersLog) {
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 const char* const kNginxAddress = "127.0.0.53";
@@ -97,4 +97,4 @@ TEST_F(UpdateRunTest, FetchesThroughTheConfiguredProxyWithItsCredentials) {
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 const std::string kErrorUpdating = "Error: Error updating TovoLiteGuard";
@@ -384,4 +384,4 @@ TEST_F(SignedUpdateRunTest, AForgedLocalFileIsFetchedAgainAndAVerifiedOneIsNotRe
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

@@ -10,7 +10,7 @@
 #include <optional>
 #include <sys/stat.h>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 using tlg::test::HttpResponse;
@@ -586,4 +586,4 @@ TEST_F(UpdateRunTest, ABodyLongerThanItsEntryIsStoppedAndNeverTheFile) {
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test
