@@ -5,10 +5,10 @@
 #include "app/single_instance_guard.h"
 #include "kernel/named_mutex.h"
 #include "settings/install_folder.h"
-#include "support/scratch_folder.h"
 #include "tests/app/stand_in_scanner.h"
 #include "tests/support/child_process.h"
 #include "tests/support/locator_service.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/windows_path.h"
 #include "win32/synch.h"
 

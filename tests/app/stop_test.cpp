@@ -3,9 +3,9 @@
 // the window in a child process, which the stop ends.
 #include "catalog/message_catalog.h"
 #include "files/file_access.h"
-#include "support/scratch_folder.h"
 #include "tests/app/stand_in_scanner.h"
 #include "tests/app/watched_window.h"
+#include "tests/support/scratch_folder.h"
 #include "update/progress.h"
 #include "update/stale_temp_files.h"
 #include "user/display/display.h"

@@ -3,11 +3,11 @@
 // tick and the end of a real run with and without "/startup", and a picture of it mid-run.
 #include "app/command_switches.h"
 #include "catalog/message_catalog.h"
-#include "support/scratch_folder.h"
-#include "support/window_picture.h"
 #include "tests/app/stand_in_scanner.h"
 #include "tests/app/watched_window.h"
 #include "tests/support/locator_service.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/window_picture.h"
 #include "update/locator.h"
 #include "update/progress.h"
 #include "user/display/display.h"

@@ -2,9 +2,9 @@
 #include "files/temp_file.h"
 #include "win32/crt.h"
 
-#include "support/named_pipe.h"
-#include "support/permission_rules.h"
-#include "support/scratch_folder.h"
+#include "tests/support/named_pipe.h"
+#include "tests/support/permission_rules.h"
+#include "tests/support/scratch_folder.h"
 
 #include <algorithm>
 #include <csignal>

@@ -1,6 +1,6 @@
 #include "launcher/launcher.h"
 
-#include "support/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "user/display/message_box_log.h"
 #include "win32/user.h"
 

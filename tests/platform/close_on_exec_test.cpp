@@ -5,7 +5,7 @@
 #include "win32/registry.h"
 #include "win32/synch.h"
 
-#include "support/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "win32/crt.h"
 #include "win32/files.h"
 
-#include "support/named_pipe.h"
-#include "support/permission_rules.h"
-#include "support/scratch_folder.h"
+#include "tests/support/named_pipe.h"
+#include "tests/support/permission_rules.h"
+#include "tests/support/scratch_folder.h"
 
 #include <algorithm>
 #include <cerrno>

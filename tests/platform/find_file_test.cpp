@@ -1,7 +1,7 @@
 #include "find/wildcard.h"
 #include "win32/find_file.h"
 
-#include "support/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "win32/shell.h"
 #include "win32/synch.h"
 
-#include "support/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

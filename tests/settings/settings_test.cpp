@@ -1,7 +1,7 @@
 #include "settings/settings.h"
 
-#include "support/permission_rules.h"
-#include "support/scratch_folder.h"
+#include "tests/support/permission_rules.h"
+#include "tests/support/scratch_folder.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "tests/update/update_run_fixture.h"
 
-#include "support/permission_rules.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/permission_rules.h"
 #include "update/sha256.h"
 
 namespace tlg::test {

@@ -5,7 +5,7 @@
 #include "files/pending_file.h"
 #include "update/stale_temp_files.h"
 
-#include "support/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <algorithm>
 #include <filesystem>

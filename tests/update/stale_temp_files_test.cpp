@@ -1,6 +1,6 @@
 #include "update/stale_temp_files.h"
 
-#include "support/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <filesystem>
 #include <fstream>

@@ -2,7 +2,7 @@
 // from the local file's content, the compressed copy, or the plain file, each when it should
 // be, and every object that is not the file (corrupt, from another base, missing) costing one
 // try before the plain file comes.
-#include "update_run_fixture.h"
+#include "tests/update/update_run_fixture.h"
 
 #include "tools/manifest/delta_maker.h"
 #include "tools/manifest/release_manifest.h"

@@ -5,7 +5,7 @@
 
 #include "catalog/message_catalog.h"
 #include "settings/install_folder.h"
-#include "support/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "update/checksum.h"
 #include "update/locator.h"
 #include "update/progress.h"
