@@ -7,6 +7,7 @@
 #include "tests/app/watched_window.h"
 #include "tests/support/locator_service.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/test_addresses.h"
 #include "tests/support/window_picture.h"
 #include "update/locator.h"
 #include "update/progress.h"
@@ -152,8 +153,9 @@ TEST_F(MainWindowTest, StartsTheRunOnTheFirstTickAndEndsWithIt) {
         ResetProgress();
         g_bStartup = startup;
         std::filesystem::remove("scanner-arguments.txt");
-        const tlg::test::LocatorService locator("127.0.0.150", "http://127.0.0.1/dl/;");
-        SetLocatorSettings({"127.0.0.150", locator.Port(), 5000});
+        const tlg::test::LocatorService locator(tlg::test::kWindowLocatorAddress,
+                                                "http://127.0.0.1/dl/;");
+        SetLocatorSettings({tlg::test::kWindowLocatorAddress, locator.Port(), 5000});
         g_UpdateProgress.strStatus.Set("published");
         g_UpdateProgress.strTransfer.Set("1:2");
 

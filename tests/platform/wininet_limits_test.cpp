@@ -19,6 +19,7 @@
 
 #include "tests/platform/internet_get.h"
 #include "tests/support/scripted_http_server.h"
+#include "tests/support/test_addresses.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ using tlg::test::Script;
 using tlg::test::ScriptedHttpServer;
 using tlg::test::ScriptStep;
 
-const char* const kAddress = "127.0.0.20";
+const char* const kAddress = tlg::test::kWininetLimitsAddress;
 // A host name only the proxy sees: through a proxy nothing resolves it here.
 const char* const kProxiedHost = "vendor.example";
 

@@ -17,6 +17,7 @@
 #include "tests/platform/internet_get.h"
 #include "tests/support/loopback.h"
 #include "tests/support/scripted_http_server.h"
+#include "tests/support/test_addresses.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using tlg::test::kShortTimeoutMs;
 using tlg::test::ScriptedHttpServer;
 using tlg::test::ScriptStep;
 
-const char* const kAddress = "127.0.0.5";
+const char* const kAddress = tlg::test::kWininetTestAddress;
 
 TEST(WinInet, RequestOnTheWireCarriesTheCallersHeaders) {
     ScriptedHttpServer server(kAddress, {ScriptStep::Send(HttpResponse(200, "OK", "x"))});

@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "tests/support/locator_service.h"
+#include "tests/support/test_addresses.h"
 
 namespace {
 
-const char* const kAddress = "127.0.0.4";
+const char* const kAddress = tlg::test::kLocatorToolTestAddress;
 const std::string kRequest = std::string("\x02KnsbCyq:RgtbAqvbYnyou8456");
 
 // Sends one datagram to the service and answers what comes back within waitMs ("" if none).

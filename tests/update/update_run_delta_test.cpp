@@ -16,6 +16,7 @@
 #include "update/utc_time.h"
 
 #include "tests/support/nginx_server.h"
+#include "tests/support/test_addresses.h"
 
 #include <functional>
 
@@ -38,9 +39,9 @@ protected:
         days_[0] = HashLines(0, 32000);
         days_[1] = HashLines(100, 32200);
         days_[2] = HashLines(300, 32400);
-        nginx_ = std::make_unique<tlg::test::NginxServer>("127.0.0.80",
+        nginx_ = std::make_unique<tlg::test::NginxServer>(tlg::test::kDeltaRunWebAddress,
                                                           (scratch_.root() / "www").string());
-        AnswerWith("127.0.0.81", "http://" + nginx_->HostPort() + "/dl");
+        AnswerWith(tlg::test::kDeltaRunLocatorAddress, "http://" + nginx_->HostPort() + "/dl");
     }
 
     fs::path Release() const { return scratch_.root() / "www" / "dl"; }
