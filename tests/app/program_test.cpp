@@ -7,6 +7,7 @@
 #include "settings/install_folder.h"
 #include "tests/app/stand_in_scanner.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/locator_service.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/test_addresses.h"
@@ -43,10 +44,7 @@ const std::string kDeadServer =
     std::string("http://") + tlg::test::kProgramDeadServerAddress + ":9/x";
 
 std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return tlg::test::ReadFile(path);
 }
 
 class ProgramTest : public testing::Test {

@@ -8,6 +8,7 @@
 #include "app/single_instance_guard.h"
 #include "app/usage.h"
 #include "res/resource_ids.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/permission_rules.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/windows_path.h"
@@ -33,10 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return tlg::test::ReadFile(path);
 }
 
 TEST(LanguageChoice, SystemLanguageUnlessTheConfigurationSaysOtherwise) {

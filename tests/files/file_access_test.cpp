@@ -2,6 +2,7 @@
 #include "files/temp_file.h"
 #include "win32/crt.h"
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/permission_rules.h"
 #include "tests/support/scratch_folder.h"
@@ -27,10 +28,7 @@ protected:
     static void put(const fs::path& p, const std::string& text) {
         std::ofstream(p, std::ios::binary) << text;
     }
-    static std::string get(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static std::string get(const fs::path& p) { return tlg::test::ReadFile(p); }
     static unsigned mode_of(const fs::path& p) {
         struct stat st {};
         ::stat(p.c_str(), &st);

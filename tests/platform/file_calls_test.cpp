@@ -1,6 +1,7 @@
 #include "win32/crt.h"
 #include "win32/files.h"
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/permission_rules.h"
 #include "tests/support/scratch_folder.h"
@@ -36,10 +37,7 @@ protected:
         std::replace(text.begin(), text.end(), '/', '\\');
         return text;
     }
-    static std::string get(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static std::string get(const fs::path& p) { return tlg::test::ReadFile(p); }
 
     tlg::test::ScratchFolder scratch;
     tlg::test::PermissionsApply permissions;

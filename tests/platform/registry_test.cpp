@@ -1,5 +1,6 @@
 #include "registry/hive.h"
 #include "registry/hive_store.h"
+#include "tests/support/file_bytes.h"
 #include "win32/registry.h"
 
 #include <gtest/gtest.h>
@@ -60,12 +61,7 @@ protected:
         return status;
     }
 
-    static std::string read_text(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string read_text(const fs::path& path) { return tlg::test::ReadFile(path); }
 
     fs::path root_;
 };

@@ -1,6 +1,7 @@
 #include "win32/shell.h"
 #include "win32/synch.h"
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,7 @@ void write_file(const fs::path& path, const std::string& text, fs::perms perms) 
 }
 
 std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return tlg::test::ReadFile(path);
 }
 
 SHELLEXECUTEINFOA open_info(const char* file, const char* parameters, const char* directory) {

@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/permission_rules.h"
 #include "tests/support/scratch_folder.h"
 
@@ -29,10 +30,7 @@ protected:
     static void put(const std::string& text) {
         std::ofstream("TovoLiteGuard.cfg", std::ios::binary) << text;
     }
-    static std::string get() {
-        std::ifstream in("TovoLiteGuard.cfg", std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static std::string get() { return tlg::test::ReadFile("TovoLiteGuard.cfg"); }
 
     static std::string default_file(int lang) {
         return "[TovoLiteGuard]\r\niAction1=0\r\niAction2=4\r\nbArchives=1\r\nbConverters=1\r\n"

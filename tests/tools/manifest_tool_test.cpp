@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/finished_run.h"
 
 namespace fs = std::filesystem;
@@ -22,12 +23,7 @@ namespace {
 
 using ToolRun = tlg::test::FinishedRun;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tlg::test::ReadFile;
 
 class ManifestTool : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "files/pending_file.h"
 #include "update/stale_temp_files.h"
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
 
 #include <algorithm>
@@ -18,10 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Get(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return tlg::test::ReadFile(path);
 }
 
 void Put(const fs::path& path, const std::string& text) {

@@ -14,6 +14,7 @@
 #include "update/update_run.h"
 #include "user/display/message_box_log.h"
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/locator_service.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +31,7 @@ namespace tlg::test {
 namespace fs = std::filesystem;
 
 inline std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return tlg::test::ReadFile(path);
 }
 
 inline void WriteText(const fs::path& path, const std::string& text) {
