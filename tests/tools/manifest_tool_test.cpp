@@ -16,6 +16,7 @@
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/finished_run.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -28,13 +29,9 @@ using tlg::test::ReadFile;
 class ManifestTool : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tlg-manifest-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
         m_release = m_root / "release";
         fs::create_directory(m_release);
     }
-    void TearDown() override { fs::remove_all(m_root); }
 
     void Write(const std::string& name, const std::string& bytes) {
         const fs::path path = m_release / name;
@@ -50,7 +47,9 @@ protected:
 
     ToolRun RunOnRelease() { return Run({m_release.string()}); }
 
-    fs::path m_root, m_release;
+    const tlg::test::TempDir m_temp;
+    const fs::path m_root = m_temp.Path();
+    fs::path m_release;
 };
 
 } // namespace
