@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tests/platform/internet_get.h"
+#include "tests/platform/net/internet_get.h"
 #include "tests/support/loopback.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/support/test_addresses.h"

@@ -17,7 +17,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
-#include "tests/platform/internet_get.h"
+#include "tests/platform/net/internet_get.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/support/test_addresses.h"
 
