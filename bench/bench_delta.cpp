@@ -10,6 +10,7 @@
 #include "update/sha256.h"
 #include "win32/compression.h"
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/finished_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -58,10 +59,7 @@ void Write(const std::string& path, const std::string& bytes) {
 }
 
 std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return tlg::test::ReadFile(path);
 }
 
 double Seconds(const std::chrono::steady_clock::time_point start) {

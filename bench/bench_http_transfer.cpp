@@ -14,6 +14,7 @@
 #include "target_line.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_addresses.h"
 #include "update/progress.h"
 #include "update/transfer.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int kBodySize = 30 * 1000 * 1000;
 constexpr int kBufferCapacity = 30720000;
-const char* const kAddress = "127.0.0.80";
+const char* const kAddress = tlg::test::kBenchTransferAddress;
 
 struct Fixture {
     Fixture() : nginx(kAddress, root.Path()) {

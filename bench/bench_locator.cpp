@@ -13,6 +13,7 @@
 // short warm-up; the best of three rounds counts, rounds alternating between the servers.
 #include "target_line.h"
 #include "tests/support/locator_service.h"
+#include "tests/support/test_addresses.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -34,8 +35,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kServerAddress = "127.0.0.90";
-constexpr const char* kClientAddress = "127.0.0.91";
+constexpr const char* kServerAddress = tlg::test::kBenchLocatorServerAddress;
+constexpr const char* kClientAddress = tlg::test::kBenchLocatorClientAddress;
 constexpr const char* kUrl = "http://downloads.example.com/TovoLiteGuard2007/";
 const std::string kRequest = std::string("\x02KnsbCyq:RgtbAqvbYnyou8456");
 // Sockets of all client threads together, at least one per thread.

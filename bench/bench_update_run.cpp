@@ -33,6 +33,7 @@
 #include "tests/support/nginx_server.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_addresses.h"
 
 #include <algorithm>
 #include <chrono>
@@ -53,8 +54,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kWebAddress = "127.0.0.85";
-constexpr const char* kLocatorAddress = "127.0.0.86";
+constexpr const char* kWebAddress = tlg::test::kBenchRunWebAddress;
+constexpr const char* kLocatorAddress = tlg::test::kBenchRunLocatorAddress;
 constexpr int kFullFiles = 500;
 constexpr std::size_t kFullFileSize = 100 * 1000;
 constexpr int kCheckFiles = 2000;

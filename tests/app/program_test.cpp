@@ -5,10 +5,12 @@
 #include "app/single_instance_guard.h"
 #include "kernel/named_mutex.h"
 #include "settings/install_folder.h"
-#include "support/scratch_folder.h"
 #include "tests/app/stand_in_scanner.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/locator_service.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/test_addresses.h"
 #include "tests/support/windows_path.h"
 #include "win32/synch.h"
 
@@ -30,21 +32,19 @@
 #include <thread>
 #include <unistd.h>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* kLocatorAddress = "127.0.0.151";
+constexpr const char* kLocatorAddress = tlg::test::kProgramLocatorAddress;
 // A download server where nothing listens: the run cannot fetch its manifest.
-constexpr const char* kDeadServer = "http://127.0.0.61:9/x";
+const std::string kDeadServer =
+    std::string("http://") + tlg::test::kProgramDeadServerAddress + ":9/x";
 
 std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return tlg::test::ReadFile(path);
 }
 
 class ProgramTest : public testing::Test {
@@ -143,7 +143,8 @@ TEST_F(ProgramTest, ARunThatShowedAnErrorEndsWithStatus1) {
     EXPECT_EQ(Run(Place("tlgupd.exe"), {"/nocopy"}), 1);
     // The error, and what failed on a line of its own.
     EXPECT_EQ(ReadText(stderr_),
-              "[Error] Error updating TovoLiteGuard\nCannot connect to 127.0.0.61:9. (OK)\n");
+              std::string("[Error] Error updating TovoLiteGuard\nCannot connect to ") +
+                  tlg::test::kProgramDeadServerAddress + ":9. (OK)\n");
     EXPECT_EQ(ScannerArguments(installed_, 5s), "/noupdate");
 }
 
@@ -273,10 +274,12 @@ TEST_F(ProgramTest, TwoUsersUpdateTheirOwnFoldersAtOnceAndAForeignLockBlocksNeit
     const std::string windowsFolder = "C:\\Program Files\\TovoLiteGuard";
 
     // The other user's run waits for a manifest that never comes, holding its name.
-    const SilentServer silent("127.0.0.203");
+    const SilentServer silent(tlg::test::kOtherUserSilentAddress);
     ASSERT_FALSE(silent.Url().empty());
-    const tlg::test::LocatorService otherLocator("127.0.0.207", silent.Url() + ";");
-    const auto otherRun = other.Start("127.0.0.207:" + std::to_string(otherLocator.Port()),
+    const tlg::test::LocatorService otherLocator(tlg::test::kOtherUserLocatorAddress,
+                                                 silent.Url() + ";");
+    const auto otherRun = other.Start(std::string(tlg::test::kOtherUserLocatorAddress) + ":" +
+                                          std::to_string(otherLocator.Port()),
                                       scratch_.root() / "other-errors.txt");
     const fs::path otherLocks = other.home / "run" / "tlg-mutex";
     for (int step = 0; step < 2000 && (!fs::exists(otherLocks) || fs::is_empty(otherLocks)); ++step)
@@ -316,8 +319,11 @@ TEST_F(ProgramTest, TwoUsersUpdateTheirOwnFoldersAtOnceAndAForeignLockBlocksNeit
     EXPECT_EQ(answer[0], '1') << "the stranger could open my lock folder";
 
     // My run of my folder with the same Windows path goes through to its end.
-    const tlg::test::LocatorService myLocator("127.0.0.211", "http://127.0.0.1/dl/;");
-    const auto myRun = me.Start("127.0.0.211:" + std::to_string(myLocator.Port()), stderr_);
+    const tlg::test::LocatorService myLocator(tlg::test::kMyLocatorAddress,
+                                              "http://127.0.0.1/dl/;");
+    const auto myRun =
+        me.Start(std::string(tlg::test::kMyLocatorAddress) + ":" + std::to_string(myLocator.Port()),
+                 stderr_);
     int status = -1;
     EXPECT_TRUE(myRun->Wait(20000, &status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -337,4 +343,4 @@ TEST_F(ProgramTest, TwoUsersUpdateTheirOwnFoldersAtOnceAndAForeignLockBlocksNeit
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

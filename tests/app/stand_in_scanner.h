@@ -10,7 +10,9 @@
 #include <string>
 #include <thread>
 
-namespace tlg_test {
+#include "tests/support/file_bytes.h"
+
+namespace tlg::test {
 
 inline void PlaceStandInScanner(const std::filesystem::path& folder) {
     std::ofstream(folder / "tovoliteguard.exe") << "#!/bin/sh\nprintf '%s' \"$*\" > "
@@ -29,10 +31,7 @@ inline std::optional<std::string> ScannerArguments(const std::filesystem::path& 
         if (std::chrono::steady_clock::now() >= until) return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::ifstream in(record);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return tlg::test::ReadFile(record);
 }
 
-} // namespace tlg_test
+} // namespace tlg::test

@@ -8,9 +8,10 @@
 #include "app/single_instance_guard.h"
 #include "app/usage.h"
 #include "res/resource_ids.h"
-#include "support/permission_rules.h"
-#include "support/scratch_folder.h"
-#include "support/windows_path.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/permission_rules.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/windows_path.h"
 #include "user/display/display.h"
 #include "user/display/headless_display.h"
 #include "user/display/message_box_log.h"
@@ -27,16 +28,13 @@
 #include <string>
 #include <unistd.h>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 namespace fs = std::filesystem;
 
 std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return tlg::test::ReadFile(path);
 }
 
 TEST(LanguageChoice, SystemLanguageUnlessTheConfigurationSaysOtherwise) {
@@ -364,4 +362,4 @@ TEST_F(FirstRun, TheProxySwitchEditsTheStoredValues) {
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

@@ -3,9 +3,10 @@
 // the window in a child process, which the stop ends.
 #include "catalog/message_catalog.h"
 #include "files/file_access.h"
-#include "support/scratch_folder.h"
 #include "tests/app/stand_in_scanner.h"
 #include "tests/app/watched_window.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 #include "update/progress.h"
 #include "update/stale_temp_files.h"
 #include "user/display/display.h"
@@ -25,7 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -164,8 +165,7 @@ TEST(MainWindowStop, AStopWhileAFileIsWrittenLeavesItWhole) {
     EXPECT_EQ(end.status, 0);
     EXPECT_EQ(end.messages, StopMessage());
 
-    std::ifstream in("big.dat", std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(in)), {});
+    const std::string content = tlg::test::ReadFile("big.dat");
     ASSERT_EQ(content.size(), static_cast<std::size_t>(kSize));
     EXPECT_EQ(content.find_first_not_of(content[0]), std::string::npos);
     SweepStaleTempFiles("");
@@ -176,4 +176,4 @@ TEST(MainWindowStop, AStopWhileAFileIsWrittenLeavesItWhole) {
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

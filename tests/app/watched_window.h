@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace tlg_test {
+namespace tlg::test {
 
 class WatchedWindow : public CTovoLiteGuardUpdaterDlg {
 public:
@@ -53,4 +53,4 @@ private:
     int ticks_ = 0;
 };
 
-} // namespace tlg_test
+} // namespace tlg::test

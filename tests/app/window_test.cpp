@@ -3,11 +3,12 @@
 // tick and the end of a real run with and without "/startup", and a picture of it mid-run.
 #include "app/command_switches.h"
 #include "catalog/message_catalog.h"
-#include "support/scratch_folder.h"
-#include "support/window_picture.h"
 #include "tests/app/stand_in_scanner.h"
 #include "tests/app/watched_window.h"
 #include "tests/support/locator_service.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/test_addresses.h"
+#include "tests/support/window_picture.h"
 #include "update/locator.h"
 #include "update/progress.h"
 #include "user/display/display.h"
@@ -20,7 +21,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -152,8 +153,9 @@ TEST_F(MainWindowTest, StartsTheRunOnTheFirstTickAndEndsWithIt) {
         ResetProgress();
         g_bStartup = startup;
         std::filesystem::remove("scanner-arguments.txt");
-        const tlg::test::LocatorService locator("127.0.0.150", "http://127.0.0.1/dl/;");
-        SetLocatorSettings({"127.0.0.150", locator.Port(), 5000});
+        const tlg::test::LocatorService locator(tlg::test::kWindowLocatorAddress,
+                                                "http://127.0.0.1/dl/;");
+        SetLocatorSettings({tlg::test::kWindowLocatorAddress, locator.Port(), 5000});
         g_UpdateProgress.strStatus.Set("published");
         g_UpdateProgress.strTransfer.Set("1:2");
 
@@ -215,4 +217,4 @@ TEST_F(MainWindowTest, MidRunPicture) {
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

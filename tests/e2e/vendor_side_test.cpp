@@ -4,6 +4,7 @@
 // and where the kernel refuses namespaces the tests say so and are skipped.
 #include "tests/e2e/vendor_network.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/vendor_side.h"
 
@@ -175,8 +176,7 @@ TEST_F(VendorSideTest, RefusedNamespacesSkipWithTheReason) {
                         log);
     int status = -1;
     ASSERT_TRUE(nested.Wait(10000, &status));
-    std::ifstream in(log);
-    const std::string output{std::istreambuf_iterator<char>(in), {}};
+    const std::string output = tlg::test::ReadFile(log);
     // Shown on failure with GoogleTest's skip marker disguised: ctest would take this test's
     // own output for a skip.
     const std::string shown = std::regex_replace(output, std::regex("SKIPPED"), "skipped");

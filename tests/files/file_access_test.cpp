@@ -2,9 +2,10 @@
 #include "files/temp_file.h"
 #include "win32/crt.h"
 
-#include "support/named_pipe.h"
-#include "support/permission_rules.h"
-#include "support/scratch_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/named_pipe.h"
+#include "tests/support/permission_rules.h"
+#include "tests/support/scratch_folder.h"
 
 #include <algorithm>
 #include <csignal>
@@ -27,10 +28,7 @@ protected:
     static void put(const fs::path& p, const std::string& text) {
         std::ofstream(p, std::ios::binary) << text;
     }
-    static std::string get(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static std::string get(const fs::path& p) { return tlg::test::ReadFile(p); }
     static unsigned mode_of(const fs::path& p) {
         struct stat st {};
         ::stat(p.c_str(), &st);
@@ -44,8 +42,8 @@ protected:
         return names;
     }
 
-    tlg_test::ScratchFolder scratch;
-    tlg_test::PermissionsApply permissions;
+    tlg::test::ScratchFolder scratch;
+    tlg::test::PermissionsApply permissions;
 };
 
 TEST_F(FileAccess, ReadWholeFileGivesTheBytesAndAZeroBehind) {
@@ -76,7 +74,7 @@ TEST_F(FileAccess, ReadWholeFileGivesTheBytesAndAZeroBehind) {
 // A pipe under a name the update reads (a manifest can name one) is refused at once. (A read
 // that waited would be freed after two seconds and give an empty file.)
 TEST_F(FileAccess, ReadWholeFileRefusesAPipeWithoutWaiting) {
-    const tlg_test::NamedPipe pipe("tnmaster.dll");
+    const tlg::test::NamedPipe pipe("tnmaster.dll");
     ASSERT_TRUE(pipe.made());
     char* data = nullptr;
     int size = -1;

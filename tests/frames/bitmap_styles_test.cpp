@@ -1,4 +1,4 @@
-#include "frame_test_support.h"
+#include "tests/frames/frame_test_support.h"
 
 #include <gtest/gtest.h>
 

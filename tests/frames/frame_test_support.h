@@ -3,7 +3,7 @@
 
 #include "frames/frame_painter.h"
 #include "skin/borrowed_dc.h"
-#include "skin/test_canvas.h"
+#include "tests/skin/test_canvas.h"
 #include "win32/resource.h"
 
 #include <functional>

@@ -1,10 +1,10 @@
 // Paints every frame style, the four button looks and bars at 0, 37 and 100 percent on one
 // dialog-coloured picture and saves it as skin_gallery.png in the build folder, for a reader
 // to look at.
-#include "frame_test_support.h"
 #include "skin/button_painter.h"
 #include "skin/progress_painter.h"
-#include "support/png_file.h"
+#include "tests/frames/frame_test_support.h"
+#include "tests/support/png_file.h"
 #include "win32/gdi_text.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The skin's controls in a real dialog on the headless display: the dialog base converts
 // push buttons and sets fonts and colours, the bar and the frames paint through their
 // windows, and the frame's paint pass leaves listed siblings alone.
-#include "frame_test_support.h"
 #include "frames/static_frame_like_web.h"
 #include "skin/my_dialog.h"
 #include "skin/my_progress_ctrl.h"
+#include "tests/frames/frame_test_support.h"
 #include "user/display/display.h"
 #include "user/display/headless_display.h"
 #include "user/input.h"

@@ -1,5 +1,5 @@
 #include "framework/afx_gdi.h"
-#include "platform/gdi/canvas.h"
+#include "tests/platform/gdi/canvas.h"
 
 #include <gtest/gtest.h>
 

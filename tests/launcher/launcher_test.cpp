@@ -1,6 +1,6 @@
 #include "launcher/launcher.h"
 
-#include "support/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "user/display/message_box_log.h"
 #include "win32/user.h"
 
@@ -28,7 +28,7 @@ void CALLBACK count_tick(HWND, UINT, UINT_PTR, DWORD) {
 class RunProgramTest : public testing::Test {
 protected:
     void TearDown() override { g_iRunProgramWaitLimitMs = 60000; }
-    tlg_test::ScratchFolder scratch_;
+    tlg::test::ScratchFolder scratch_;
 };
 
 TEST_F(RunProgramTest, WaitsForTheEndWhileServingTheThreadsMessages) {

@@ -4,7 +4,7 @@
 #include "catalog/message_catalog.h"
 #include "res/resource_ids.h"
 #include "settings/dlg_web_settings.h"
-#include "support/window_picture.h"
+#include "tests/support/window_picture.h"
 #include "user/display/display.h"
 #include "user/display/headless_display.h"
 #include "user/display/message_box_log.h"

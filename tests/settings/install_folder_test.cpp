@@ -1,6 +1,6 @@
 #include "settings/install_folder.h"
 
-#include "support/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ protected:
         RegCloseKey(key);
     }
 
-    tlg_test::ScratchFolder scratch_;
+    tlg::test::ScratchFolder scratch_;
     std::vector<std::pair<std::string, std::string>> saved_;
 };
 

@@ -1,7 +1,8 @@
 #include "settings/settings.h"
 
-#include "support/permission_rules.h"
-#include "support/scratch_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/permission_rules.h"
+#include "tests/support/scratch_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,10 +30,7 @@ protected:
     static void put(const std::string& text) {
         std::ofstream("TovoLiteGuard.cfg", std::ios::binary) << text;
     }
-    static std::string get() {
-        std::ifstream in("TovoLiteGuard.cfg", std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static std::string get() { return tlg::test::ReadFile("TovoLiteGuard.cfg"); }
 
     static std::string default_file(int lang) {
         return "[TovoLiteGuard]\r\niAction1=0\r\niAction2=4\r\nbArchives=1\r\nbConverters=1\r\n"
@@ -42,7 +40,7 @@ protected:
                "ProxyUser=\r\nProxyPass=\r\nbUseProxy=0";
     }
 
-    tlg_test::ScratchFolder scratch;
+    tlg::test::ScratchFolder scratch;
     std::string old_locale_;
 };
 
@@ -121,7 +119,7 @@ TEST_F(SettingsFile, ATextValueCanShadowTheKeysAfterIt) {
 }
 
 TEST_F(SettingsFile, LoadInAReadOnlyFolderKeepsTheFileAndTheValues) {
-    tlg_test::PermissionsApply permissions;
+    tlg::test::PermissionsApply permissions;
     const std::string hand_made = "iAction2=6\r\nProxyAdres=p";
     put(hand_made);
     const auto before = fs::last_write_time("TovoLiteGuard.cfg");

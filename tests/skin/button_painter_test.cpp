@@ -1,5 +1,5 @@
 #include "skin/button_painter.h"
-#include "skin/test_canvas.h"
+#include "tests/skin/test_canvas.h"
 #include "win32/controls.h"
 
 #include <gtest/gtest.h>

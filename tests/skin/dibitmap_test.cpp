@@ -1,7 +1,7 @@
 #include "gdi/device_context.h"
-#include "platform/gdi/canvas.h"
 #include "skin/bmp_palette.h"
 #include "skin/dibitmap.h"
+#include "tests/platform/gdi/canvas.h"
 #include "win32/resource.h"
 
 #include <gtest/gtest.h>

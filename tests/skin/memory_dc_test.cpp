@@ -1,5 +1,5 @@
-#include "platform/gdi/canvas.h"
 #include "skin/memory_dc.h"
+#include "tests/platform/gdi/canvas.h"
 
 #include <gtest/gtest.h>
 

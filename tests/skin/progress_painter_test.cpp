@@ -1,5 +1,5 @@
 #include "skin/progress_painter.h"
-#include "skin/test_canvas.h"
+#include "tests/skin/test_canvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Draws one picture of what the drawing layer does — the program's bitmaps and icon, block
 // transfers, CDib24 gradients and text in the four faces the skin asks for, Polish letters
 // included — and writes it to gdi_sampler.png in the build folder for a reader to look at.
-#include "platform/gdi/canvas.h"
 #include "skin/dib24.h"
 #include "skin/dibitmap.h"
-#include "support/png_file.h"
+#include "tests/platform/gdi/canvas.h"
+#include "tests/support/png_file.h"
 #include "win32/gdi_text.h"
 #include "win32/resource.h"
 

@@ -2,7 +2,7 @@
 // tests, which compare exact colours rather than pictures of a legend.
 #pragma once
 
-#include "platform/gdi/canvas.h"
+#include "tests/platform/gdi/canvas.h"
 
 #include <vector>
 

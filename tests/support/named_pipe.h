@@ -11,7 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace tlg_test {
+namespace tlg::test {
 
 class NamedPipe {
 public:
@@ -43,4 +43,4 @@ private:
     std::thread freer_;
 };
 
-} // namespace tlg_test
+} // namespace tlg::test

@@ -6,7 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace tlg_test {
+namespace tlg::test {
 
 class PermissionsApply {
 public:
@@ -28,4 +28,4 @@ private:
     }
 };
 
-} // namespace tlg_test
+} // namespace tlg::test

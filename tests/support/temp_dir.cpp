@@ -14,7 +14,11 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+    // Parts a test made read-only are opened up first, so that nothing stays behind.
     std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_path, ignored))
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(m_path, ignored);
 }
 

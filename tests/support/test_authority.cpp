@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 
 namespace tlg::test {
 namespace {
@@ -31,10 +32,7 @@ TestAuthority::TestAuthority() {
 }
 
 std::string TestAuthority::CertificateText() const {
-    std::ifstream in(m_dir / "ca.pem");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return tlg::test::ReadFile(m_dir / "ca.pem");
 }
 
 IssuedCertificate TestAuthority::Issue(const std::string& name) const {

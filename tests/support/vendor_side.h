@@ -17,16 +17,13 @@
 #include "tests/support/locator_service.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_addresses.h"
 
 namespace tlg::test {
 
 // The built-in names (build settings) and where the private network puts them.
 extern const char* const kVendorWebHost;
 extern const char* const kRuntimeHost;
-inline constexpr const char* kVendorWebAddress = "127.0.0.100";
-inline constexpr const char* kRuntimeHostAddress = "127.0.0.101";
-// Free for a test's own servers (a proxy, a second vendor), in the same private network.
-inline constexpr const char* kSpareAddress = "127.0.0.102";
 // Where the updater looks when the locator does not answer.
 inline constexpr const char* kFallbackPath = "/download/TovoLiteGuard2007/";
 

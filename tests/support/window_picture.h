@@ -2,7 +2,7 @@
 // platform layer; the window is read through its device context, as the screen shows it.
 #pragma once
 
-#include "support/png_file.h"
+#include "tests/support/png_file.h"
 #include "win32/gdi.h"
 #include "win32/paint.h"
 #include "win32/user.h"

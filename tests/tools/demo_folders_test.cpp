@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/finished_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -21,12 +22,7 @@ namespace {
 using tlg::test::FinishedRun;
 using tlg::test::RunToEnd;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tlg::test::ReadFile;
 
 // A folder's manifest as tlg-manifest prints it: "size;checksum" by name.
 std::map<std::string, std::string> ManifestOf(const std::string& folder) {

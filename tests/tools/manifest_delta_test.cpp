@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/finished_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,12 +25,7 @@ namespace {
 
 using tlg::test::FinishedRun;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tlg::test::ReadFile;
 
 // Hash lines as a signature database holds them, from line first to line last.
 std::string HashLines(int first, int last) {

@@ -14,7 +14,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/finished_run.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -22,23 +24,14 @@ namespace {
 
 using ToolRun = tlg::test::FinishedRun;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tlg::test::ReadFile;
 
 class ManifestTool : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tlg-manifest-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
         m_release = m_root / "release";
         fs::create_directory(m_release);
     }
-    void TearDown() override { fs::remove_all(m_root); }
 
     void Write(const std::string& name, const std::string& bytes) {
         const fs::path path = m_release / name;
@@ -54,7 +47,9 @@ protected:
 
     ToolRun RunOnRelease() { return Run({m_release.string()}); }
 
-    fs::path m_root, m_release;
+    const tlg::test::TempDir m_temp;
+    const fs::path m_root = m_temp.Path();
+    fs::path m_release;
 };
 
 } // namespace

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "tests/support/locator_service.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_addresses.h"
 
 namespace {
 
-const char* const kAddress = "127.0.0.4";
+const char* const kAddress = tlg::test::kLocatorToolTestAddress;
 const std::string kRequest = std::string("\x02KnsbCyq:RgtbAqvbYnyou8456");
 
 // Sends one datagram to the service and answers what comes back within waitMs ("" if none).
@@ -127,9 +129,8 @@ TEST(TlgLocator, SharesItsPortOnlyWhenAsked) {
 }
 
 TEST(TlgLocator, AddsAStopTokenAfterTheUrl) {
-    char folder[] = "/tmp/tlg-locator-test-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string token = std::string(folder) + "/stop";
+    const tlg::test::TempDir folder;
+    const std::string token = folder / "stop";
     const std::string line =
         "tlg-stop 1 TovoLiteGuard 2030-01-01T00:00:00Z " + std::string(128, 'a');
     std::ofstream(token) << line << "\n";
@@ -150,7 +151,6 @@ TEST(TlgLocator, AddsAStopTokenAfterTheUrl) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 2) << bad;
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST(TlgLocator, StopsCleanlyOnSigterm) {

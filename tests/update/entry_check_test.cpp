@@ -1,3 +1,4 @@
+#include "tests/support/temp_dir.h"
 #include "update/entry_check.h"
 
 #include <gtest/gtest.h>
@@ -14,22 +15,18 @@ namespace {
 class EntryCheck : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tlg-entry-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
         m_previous = fs::current_path();
         fs::current_path(m_folder);
     }
-    void TearDown() override {
-        fs::current_path(m_previous);
-        fs::remove_all(m_folder);
-    }
+    void TearDown() override { fs::current_path(m_previous); }
     static void Write(const fs::path& path, const std::string& bytes) {
         fs::create_directories(path.parent_path().empty() ? "." : path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
-    fs::path m_folder, m_previous;
+    const tlg::test::TempDir m_temp;
+    const fs::path m_folder = m_temp.Path();
+    fs::path m_previous;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/locator_service.h"
+#include "tests/support/test_addresses.h"
 #include "tests/support/udp_responder.h"
 #include "tools/manifest/signing_key.h"
 #include "update/hex_text.h"
@@ -17,7 +18,7 @@
 namespace {
 
 // Loopback address of these tests; every server binds a free port on it.
-const char* const kAddress = "127.0.0.2";
+const char* const kAddress = tlg::test::kLocatorTestAddress;
 constexpr int kShortWaitMs = 300;
 
 class LocateUpdateServerTest : public ::testing::Test {
@@ -61,7 +62,8 @@ TEST_F(LocateUpdateServerTest, SilentLocatorGivesTheFallbackAfterTheWait) {
     tlg::test::UdpResponder silent(kAddress, "");
     PointAt(kAddress, silent.Port());
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(LocateUpdateServer(), "http://127.0.0.2/download/TovoLiteGuard2007/");
+    EXPECT_EQ(LocateUpdateServer(),
+              std::string("http://") + kAddress + "/download/TovoLiteGuard2007/");
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kShortWaitMs));
     // One request went out, exactly 26 bytes: the code 2 and the request text.
     auto received = silent.Received();
@@ -95,7 +97,8 @@ TEST_F(LocateUpdateServerTest, UrlLongerThanTheAnswerBufferCountsAsNoAnswer) {
 
     tlg::test::UdpResponder too_long(kAddress, fits + "a;tail");
     PointAt(kAddress, too_long.Port());
-    EXPECT_EQ(LocateUpdateServer(), "http://127.0.0.2/download/TovoLiteGuard2007/");
+    EXPECT_EQ(LocateUpdateServer(),
+              std::string("http://") + kAddress + "/download/TovoLiteGuard2007/");
 }
 
 // A stop token for product, signed with key, that expires at expires.
@@ -116,7 +119,7 @@ TEST_F(LocateUpdateServerTest, WithKeysPinnedOnlyASignedCurrentStopForThisProduc
     std::string changed = good;
     changed[good.size() - 1] = changed[good.size() - 1] == '0' ? '1' : '0';
     const std::string stop = "http://127.0.0.1/";
-    const std::string fallback = "http://127.0.0.2/download/TovoLiteGuard2007/";
+    const std::string fallback = std::string("http://") + kAddress + "/download/TovoLiteGuard2007/";
     const struct {
         const char* what;
         std::string answer;

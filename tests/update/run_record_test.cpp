@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 using std::chrono::milliseconds;
@@ -73,4 +73,4 @@ TEST_F(RunLogTest, NoStateFolderNoLog) {
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

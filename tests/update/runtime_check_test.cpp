@@ -1,10 +1,11 @@
 #include "tests/update/update_run_fixture.h"
 
-#include "support/permission_rules.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/permission_rules.h"
+#include "tests/support/test_addresses.h"
 #include "update/sha256.h"
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 constexpr const char* kKey = "Software\\TovoNet\\TovoLiteGuard";
@@ -101,7 +102,8 @@ TEST_F(RuntimeCheckTest, VersionKeys) {
 
 TEST_F(RuntimeCheckTest, InstallsOnlyAPinnedInstallerOfMoreThan2000000Bytes) {
     const fs::path served = scratch_.root() / "www" / "download" / "windows" / "vcredist_x86.exe";
-    tlg::test::NginxServer nginx("127.0.0.50", (scratch_.root() / "www").string());
+    tlg::test::NginxServer nginx(tlg::test::kRuntimeInstallerWebAddress,
+                                 (scratch_.root() / "www").string());
     // A program that leaves a trace when it runs, padded to the size asked for.
     auto installer = [](std::size_t size) {
         std::string body = "#!/bin/sh\n: > ran\nexit 0\n#";
@@ -141,7 +143,7 @@ TEST_F(RuntimeCheckTest, InstallsOnlyAPinnedInstallerOfMoreThan2000000Bytes) {
 TEST_F(RuntimeCheckTest, WithoutAPinnedDigestNothingIsFetched) {
     const fs::path www = scratch_.root() / "www";
     WriteText(www / "download" / "windows" / "vcredist_x86.exe", std::string(2000001, 'x'));
-    tlg::test::NginxServer nginx("127.0.0.158", www.string());
+    tlg::test::NginxServer nginx(tlg::test::kRuntimeUnpinnedWebAddress, www.string());
     SetRuntimeInstallerSettings({nginx.HostPort(), {}});
     g_UpdateProgress.strStatus.Set("before");
 
@@ -157,7 +159,7 @@ TEST_F(RuntimeCheckTest, WithoutAPinnedDigestNothingIsFetched) {
 TEST_F(RuntimeCheckTest, StartsOnlyTheInstallerJustWrittenAndRecordsOnlyAStart) {
     const fs::path www = scratch_.root() / "www";
     const fs::path trace = scratch_.root() / "trace";
-    tlg::test::NginxServer nginx("127.0.0.56", www.string());
+    tlg::test::NginxServer nginx(tlg::test::kRuntimeStartWebAddress, www.string());
     // A program that notes its name in the trace, padded past the least size.
     auto program = [&](const std::string& name) {
         std::string body = "#!/bin/sh\necho " + name + " >> '" + trace.string() + "'\nexit 0\n#";
@@ -204,4 +206,4 @@ TEST(Sha256, KnownDigests) {
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

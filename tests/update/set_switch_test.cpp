@@ -5,7 +5,8 @@
 #include "files/pending_file.h"
 #include "update/stale_temp_files.h"
 
-#include "support/scratch_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -18,10 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Get(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return tlg::test::ReadFile(path);
 }
 
 void Put(const fs::path& path, const std::string& text) {
@@ -56,7 +54,7 @@ TEST(SetSwitch, APassCutShortAtAnyStepIsCompletedByTheNextStart) {
     const std::size_t steps = targets.size() + 2; // the journal, each rename, its removal
     for (std::size_t cut = 0; cut <= steps; ++cut) {
         SCOPED_TRACE("cut after step " + std::to_string(cut));
-        tlg_test::ScratchFolder scratch;
+        tlg::test::ScratchFolder scratch;
         fs::create_directory("sub");
         Put(paths[0], old[0]);
         Put(paths[1], old[1]);
@@ -84,7 +82,7 @@ TEST(SetSwitch, APassCutShortAtAnyStepIsCompletedByTheNextStart) {
 }
 
 TEST(SetSwitch, AFileThatCannotTakeItsNameIsDroppedAndTheRestSwitch) {
-    tlg_test::ScratchFolder scratch;
+    tlg::test::ScratchFolder scratch;
     std::vector<StagedFile> files = {Waiting("a.dll", "new a"), Waiting("b.dll", "new b")};
     fs::create_directory("a.dll"); // a folder holds the name
     EXPECT_EQ(SwitchSet(files), SwitchOutcome::partly);
@@ -123,7 +121,7 @@ TEST(StagedRecord, KeepsTheLastWholeLineForEachTarget) {
 // The record is appended to as files are kept, so a run killed at any moment leaves it true;
 // the sweep of stale temporary files spares what it names.
 TEST(StagedRecord, KeptFilesSurviveTheSweepAndARewriteCompactsTheRecord) {
-    tlg_test::ScratchFolder scratch;
+    tlg::test::ScratchFolder scratch;
     {
         StagedFiles staged;
         staged.Load();

@@ -1,6 +1,6 @@
 #include "update/stale_temp_files.h"
 
-#include "support/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -20,7 +20,7 @@ void Put(const fs::path& path) {
 // The sweep takes what a killed write of ours left, and nothing else: not a folder, a link or
 // another user's file under such a name, not another name, and nothing behind a linked folder.
 TEST(StaleTempFiles, SweepRemovesOnlyOurOwnLeftovers) {
-    tlg_test::ScratchFolder scratch;
+    tlg::test::ScratchFolder scratch;
     const fs::path outside = scratch.root() / "outside";
     fs::create_directory(outside);
     Put(outside / kStale);

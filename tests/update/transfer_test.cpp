@@ -15,6 +15,7 @@
 #include "tests/support/nginx_server.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_addresses.h"
 #include "tests/support/tinyproxy_server.h"
 #include "win32/user.h"
 #include "win32/wininet.h"
@@ -25,9 +26,9 @@ using tlg::test::HttpResponse;
 using tlg::test::ScriptedHttpServer;
 using tlg::test::ScriptStep;
 
-const char* const kScriptedAddress = "127.0.0.6";
-const char* const kNginxAddress = "127.0.0.7";
-const char* const kProxyAddress = "127.0.0.8";
+const char* const kScriptedAddress = tlg::test::kTransferScriptedAddress;
+const char* const kNginxAddress = tlg::test::kTransferNginxAddress;
+const char* const kProxyAddress = tlg::test::kTransferProxyAddress;
 const char* const kAgent = "TovoHTTP 1.0";
 constexpr int kTotal = 30720000;
 

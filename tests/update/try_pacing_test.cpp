@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 using std::chrono::milliseconds;
@@ -110,4 +110,4 @@ TEST_F(ServerPauseTest, KeptUntilItEndsAndForADayAtMost) {
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

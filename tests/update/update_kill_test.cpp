@@ -2,6 +2,7 @@
 
 #include "tests/support/locator_service.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/test_addresses.h"
 
 #include <chrono>
 #include <csignal>
@@ -13,7 +14,7 @@
 
 extern char** environ;
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 constexpr int kFiles = 150;
@@ -63,12 +64,12 @@ TEST_F(UpdateRunTest, KilledAtAnyMomentLeavesTheOldSetOrTheNewOne) {
         WriteText(PathOf(file), Content("old", file, 20000 + 13 * file));
     }
     WriteText(release / "tlgrep.ini", manifest);
-    tlg::test::NginxServer nginx("127.0.0.51", (scratch_.root() / "www").string());
-    AnswerWith("127.0.0.52", "http://" + nginx.HostPort() + "/dl");
+    tlg::test::NginxServer nginx(tlg::test::kKillWebAddress, (scratch_.root() / "www").string());
+    AnswerWith(tlg::test::kKillLocatorAddress, "http://" + nginx.HostPort() + "/dl");
     const std::string port = std::to_string(locator_->Port());
     // A locator whose answer leaves nothing to update: a start against it only completes what
     // a killed run left.
-    tlg::test::LocatorService idle("127.0.0.56", "http://127.0.0.1/x/;extra");
+    tlg::test::LocatorService idle(tlg::test::kKillIdleAddress, "http://127.0.0.1/x/;extra");
     const std::string idlePort = std::to_string(idle.Port());
 
     const unsigned seed =
@@ -110,7 +111,7 @@ TEST_F(UpdateRunTest, KilledAtAnyMomentLeavesTheOldSetOrTheNewOne) {
             WriteText(PathOf(file), Content("old", file, 20000 + 13 * file));
         const bool in_switch = round % 2 == 1;
         run_probe(
-            "127.0.0.52", port,
+            tlg::test::kKillLocatorAddress, port,
             std::uniform_int_distribution<int>(in_switch ? 0 : 10, in_switch ? 3 : 400)(random),
             in_switch);
         caught_midway += fs::exists("tlgstage.lst") || fs::exists("tlgswitch.lst");
@@ -121,7 +122,7 @@ TEST_F(UpdateRunTest, KilledAtAnyMomentLeavesTheOldSetOrTheNewOne) {
             ASSERT_TRUE(fresh || now == Content("old", file, 20000 + 13 * file))
                 << PathOf(file) << " after round " << round;
         }
-        run_probe("127.0.0.56", idlePort, 0, false);
+        run_probe(tlg::test::kKillIdleAddress, idlePort, 0, false);
         EXPECT_FALSE(fs::exists("tlgswitch.lst")) << "after round " << round;
         for (int file = 0; file < kFiles; ++file)
             fresh_files += ReadText(PathOf(file)) == Content("new", file, 30000 + 97 * file);
@@ -131,7 +132,7 @@ TEST_F(UpdateRunTest, KilledAtAnyMomentLeavesTheOldSetOrTheNewOne) {
     EXPECT_GT(caught_midway, 0) << "no kill fell inside a run";
 
     // A run after the last kill takes up what it kept and completes the folder.
-    run_probe("127.0.0.52", port, 0, false);
+    run_probe(tlg::test::kKillLocatorAddress, port, 0, false);
     for (int file = 0; file < kFiles; ++file)
         EXPECT_TRUE(ReadText(PathOf(file)) == Content("new", file, 30000 + 97 * file))
             << PathOf(file);
@@ -177,17 +178,19 @@ TEST_F(UpdateRunTest, APartialFileSurvivesAKillAndTheNextRunFetchesOnlyTheRest) 
     WriteText(release / "big.db", big);
     WriteText(release / "tlgrep.ini", ManifestLine("big.db", big));
     // The first run meets a slow server, the next ones a fast one that logs what it sent.
-    tlg::test::NginxServer slow("127.0.0.61", (scratch_.root() / "www").string(), 0,
-                                "limit_rate 800k;");
+    tlg::test::NginxServer slow(tlg::test::kKillSlowWebAddress, (scratch_.root() / "www").string(),
+                                0, "limit_rate 800k;");
     const fs::path log = scratch_.root() / "fast.log";
-    tlg::test::NginxServer fast("127.0.0.62", (scratch_.root() / "www").string(), 0,
-                                "access_log " + log.string() + " combined;");
-    tlg::test::LocatorService slowLocator("127.0.0.63", "http://" + slow.HostPort() + "/dl;x");
+    tlg::test::NginxServer fast(tlg::test::kKillFastWebAddress, (scratch_.root() / "www").string(),
+                                0, "access_log " + log.string() + " combined;");
+    tlg::test::LocatorService slowLocator(tlg::test::kKillSlowLocatorAddress,
+                                          "http://" + slow.HostPort() + "/dl;x");
     const std::string slowPort = std::to_string(slowLocator.Port());
 
     for (const bool replaced : {false, true}) {
         SCOPED_TRACE(replaced ? "the server's file replaced meanwhile" : "the same file");
-        const char* argv[] = {TLG_UPDATE_RUN_PROBE, "127.0.0.63", slowPort.c_str(), nullptr};
+        const char* argv[] = {TLG_UPDATE_RUN_PROBE, tlg::test::kKillSlowLocatorAddress,
+                              slowPort.c_str(), nullptr};
         pid_t pid = 0;
         ASSERT_EQ(::posix_spawn(&pid, TLG_UPDATE_RUN_PROBE, nullptr, nullptr,
                                 const_cast<char**>(argv), environ),
@@ -210,7 +213,7 @@ TEST_F(UpdateRunTest, APartialFileSurvivesAKillAndTheNextRunFetchesOnlyTheRest) 
                                 fs::last_write_time(release / "big.db") - std::chrono::hours(1));
 
         const std::size_t before = Responses(log).size();
-        AnswerWith("127.0.0.64", "http://" + fast.HostPort() + "/dl");
+        AnswerWith(tlg::test::kKillFastLocatorAddress, "http://" + fast.HostPort() + "/dl");
         RunOnWorker();
         EXPECT_TRUE(MessageTexts().empty());
         EXPECT_TRUE(ReadText("big.db") == big);
@@ -228,4 +231,4 @@ TEST_F(UpdateRunTest, APartialFileSurvivesAKillAndTheNextRunFetchesOnlyTheRest) 
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

@@ -2,7 +2,7 @@
 // from the local file's content, the compressed copy, or the plain file, each when it should
 // be, and every object that is not the file (corrupt, from another base, missing) costing one
 // try before the plain file comes.
-#include "update_run_fixture.h"
+#include "tests/update/update_run_fixture.h"
 
 #include "tools/manifest/delta_maker.h"
 #include "tools/manifest/release_manifest.h"
@@ -16,10 +16,11 @@
 #include "update/utc_time.h"
 
 #include "tests/support/nginx_server.h"
+#include "tests/support/test_addresses.h"
 
 #include <functional>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 // Hash lines as a signature database holds them, from line first to line last: about 2 MB,
@@ -38,9 +39,9 @@ protected:
         days_[0] = HashLines(0, 32000);
         days_[1] = HashLines(100, 32200);
         days_[2] = HashLines(300, 32400);
-        nginx_ = std::make_unique<tlg::test::NginxServer>("127.0.0.80",
+        nginx_ = std::make_unique<tlg::test::NginxServer>(tlg::test::kDeltaRunWebAddress,
                                                           (scratch_.root() / "www").string());
-        AnswerWith("127.0.0.81", "http://" + nginx_->HostPort() + "/dl");
+        AnswerWith(tlg::test::kDeltaRunLocatorAddress, "http://" + nginx_->HostPort() + "/dl");
     }
 
     fs::path Release() const { return scratch_.root() / "www" / "dl"; }
@@ -240,4 +241,4 @@ TEST_F(UpdateRunDeltaTest, ASignedReleaseUsesOnlyTheIndexItsSignatureNames) {
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

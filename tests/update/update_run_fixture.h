@@ -5,7 +5,7 @@
 
 #include "catalog/message_catalog.h"
 #include "settings/install_folder.h"
-#include "support/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "update/checksum.h"
 #include "update/locator.h"
 #include "update/progress.h"
@@ -14,6 +14,7 @@
 #include "update/update_run.h"
 #include "user/display/message_box_log.h"
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/locator_service.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +26,12 @@
 #include <sstream>
 #include <thread>
 
-namespace tlg_test {
+namespace tlg::test {
 
 namespace fs = std::filesystem;
 
 inline std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return tlg::test::ReadFile(path);
 }
 
 inline void WriteText(const fs::path& path, const std::string& text) {
@@ -106,4 +104,4 @@ protected:
     RuntimeInstallerSettings saved_runtime_;
 };
 
-} // namespace tlg_test
+} // namespace tlg::test

@@ -5,6 +5,7 @@
 #include "tests/update/update_run_fixture.h"
 
 #include "tests/support/scripted_http_server.h"
+#include "tests/support/test_addresses.h"
 #include "update/server_pause.h"
 #include "update/try_pacing.h"
 #include "update/utc_time.h"
@@ -12,7 +13,7 @@
 #include <atomic>
 #include <set>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 using tlg::test::HttpResponse;
@@ -21,7 +22,7 @@ using tlg::test::ScriptedHttpServer;
 using tlg::test::ScriptStep;
 using namespace std::chrono_literals;
 
-constexpr const char* kAddress = "127.0.0.65";
+constexpr const char* kAddress = tlg::test::kPacingAddress;
 
 Script Answer(const std::string& body) {
     return {ScriptStep::Send(HttpResponse(200, "OK", body))};
@@ -207,4 +208,4 @@ TEST_F(UpdateRunPacingTest, EachRunIsRecordedInTheUsersLog) {
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

@@ -3,16 +3,17 @@
 #include "tests/update/update_run_fixture.h"
 
 #include "tests/support/nginx_server.h"
+#include "tests/support/test_addresses.h"
 #include "tests/support/tinyproxy_server.h"
 
 #include <algorithm>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
-const char* const kNginxAddress = "127.0.0.53";
-const char* const kProxyAddress = "127.0.0.54";
-const char* const kLocatorAddress = "127.0.0.55";
+const char* const kNginxAddress = tlg::test::kProxyRunWebAddress;
+const char* const kProxyAddress = tlg::test::kProxyRunProxyAddress;
+const char* const kLocatorAddress = tlg::test::kProxyRunLocatorAddress;
 const char* const kProxyUser = "updater";
 const char* const kProxyPassword = "s3cret-pass";
 
@@ -97,4 +98,4 @@ TEST_F(UpdateRunTest, FetchesThroughTheConfiguredProxyWithItsCredentials) {
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

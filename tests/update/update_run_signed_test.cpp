@@ -4,6 +4,7 @@
 #include "tests/update/update_run_fixture.h"
 
 #include "tests/support/nginx_server.h"
+#include "tests/support/test_addresses.h"
 #include "tools/manifest/release_manifest.h"
 #include "tools/manifest/release_signer.h"
 #include "tools/manifest/signing_key.h"
@@ -16,7 +17,7 @@
 
 #include <algorithm>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 const std::string kErrorUpdating = "Error: Error updating TovoLiteGuard";
@@ -124,7 +125,7 @@ TEST_F(SignedUpdateRunTest, ASignedReleaseUpdatesTheFolderAndItsSerialIsKept) {
     WriteText("a.dll", current);
     WriteText("b.dll", "old b");
     SetAcceptedSerial("6");
-    Serve("127.0.0.66", "127.0.0.67");
+    Serve(tlg::test::kSignedRunWebAddress, tlg::test::kSignedRunLocatorAddress);
 
     RunOnWorker();
     EXPECT_TRUE(MessageTexts().empty());
@@ -158,7 +159,7 @@ TEST_F(SignedUpdateRunTest, AFileWithTheSameChecksumAndSizeIsRefusedOnEveryTry) 
     Publish(vendor_, 1);
     WriteText(release_ / "a.dll", forged); // on the path between vendor and updater
     WriteText("a.dll", "old a");
-    Serve("127.0.0.68", "127.0.0.69");
+    Serve(tlg::test::kSignedSameChecksumWebAddress, tlg::test::kSignedSameChecksumLocatorAddress);
 
     RunOnWorker();
     EXPECT_EQ(ReadText("a.dll"), "old a");
@@ -173,7 +174,7 @@ TEST_F(SignedUpdateRunTest, AFileWithTheSameChecksumAndSizeIsRefusedOnEveryTry) 
 TEST_F(SignedUpdateRunTest, AReleaseThatIsNotTheVendorsLatestIsRefusedWithNothingTouched) {
     const SigningKey stranger = NewKey();
     const std::string fresh = Pattern(3000, 5);
-    Serve("127.0.0.70", "127.0.0.71");
+    Serve(tlg::test::kSignedNotLatestWebAddress, tlg::test::kSignedNotLatestLocatorAddress);
     const struct {
         const char* what;
         const char* acceptedBefore;
@@ -259,7 +260,7 @@ TEST_F(SignedUpdateRunTest, AReleaseThatIsNotTheVendorsLatestIsRefusedWithNothin
 TEST_F(SignedUpdateRunTest, AReSignedReleaseIsTakenAndEachRunThatCannotVerifySaysSinceWhen) {
     WriteText(release_ / "a.dll", "abc");
     Publish(vendor_, 7);
-    Serve("127.0.0.72", "127.0.0.73");
+    Serve(tlg::test::kSignedReSignedWebAddress, tlg::test::kSignedReSignedLocatorAddress);
     RunOnWorker();
     EXPECT_TRUE(MessageTexts().empty());
     ASSERT_TRUE(ReleaseVerifiedUntil());
@@ -309,7 +310,7 @@ TEST_F(SignedUpdateRunTest, AReSignedReleaseIsTakenAndEachRunThatCannotVerifySay
 TEST_F(SignedUpdateRunTest, AKeyIsRotatedThroughAReleaseThatShipsAnUpdaterPinningBoth) {
     const SigningKey next = NewKey();
     WriteText(release_ / "a.dll", "abc");
-    Serve("127.0.0.74", "127.0.0.75");
+    Serve(tlg::test::kSignedKeyRotationWebAddress, tlg::test::kSignedKeyRotationLocatorAddress);
     // Updaters in the field pin the current key only; the new updater pins both.
     const std::vector<std::string> fieldKeys = {HexText(vendor_.PublicKey())};
     const std::vector<std::string> bothKeys = {HexText(vendor_.PublicKey()),
@@ -351,7 +352,7 @@ TEST_F(SignedUpdateRunTest, AForgedLocalFileIsFetchedAgainAndAVerifiedOneIsNotRe
     Publish(vendor_, 3);
     WriteText("a.dll", forged); // planted while the updater trusted the manifest alone
     WriteText("b.dll", b);
-    Serve("127.0.0.76", "127.0.0.77");
+    Serve(tlg::test::kSignedForgedFileWebAddress, tlg::test::kSignedForgedFileLocatorAddress);
 
     RunOnWorker();
     EXPECT_TRUE(MessageTexts().empty());
@@ -384,4 +385,4 @@ TEST_F(SignedUpdateRunTest, AForgedLocalFileIsFetchedAgainAndAVerifiedOneIsNotRe
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

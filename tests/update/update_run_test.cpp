@@ -2,6 +2,7 @@
 
 #include "tests/support/nginx_server.h"
 #include "tests/support/scripted_http_server.h"
+#include "tests/support/test_addresses.h"
 #include "win32/wininet.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 #include <optional>
 #include <sys/stat.h>
 
-namespace tlg_test {
+namespace tlg::test {
 namespace {
 
 using tlg::test::HttpResponse;
@@ -55,8 +56,9 @@ TEST_F(UpdateRunTest, BringsChangedAndMissingFilesInStepAndLeavesTheRestAlone) {
     WriteText("a.dll", current);
     WriteText("b.dll", "old b");
     const ino_t untouched = InodeOf("a.dll");
-    tlg::test::NginxServer nginx("127.0.0.40", (scratch_.root() / "www").string());
-    AnswerWith("127.0.0.41", "http://" + nginx.HostPort() + "/dl");
+    tlg::test::NginxServer nginx(tlg::test::kRunStepsWebAddress,
+                                 (scratch_.root() / "www").string());
+    AnswerWith(tlg::test::kRunStepsLocatorAddress, "http://" + nginx.HostPort() + "/dl");
 
     RunOnWorker();
     EXPECT_TRUE(MessageTexts().empty());
@@ -118,19 +120,20 @@ TEST_F(UpdateRunTest, RetriesEachFileUpToEightTimes) {
     // first.dll fails seven times in the ways a try can fail, then arrives; second.dll never
     // arrives whole (the last script repeats).
     ScriptedHttpServer server(
-        "127.0.0.42", std::vector<Script>{
-                          Answer(manifest),
-                          {ScriptStep::Send(HttpResponse(404, "Not Found", "<html>gone</html>"))},
-                          Script{}, // closed without an answer
-                          CutShort(good, ScriptStep::Send("")),
-                          CutShort(good, ScriptStep::Reset()),
-                          CutShort(good, ScriptStep::Hang()), // until the time-out
-                          Answer(good + "x"),                 // wrong checksum
-                          Answer(other),
-                          Answer(good),
-                          Answer(other),
-                      });
-    AnswerWith("127.0.0.43", "http://" + server.HostPort() + "/x");
+        tlg::test::kRunRetriesWebAddress,
+        std::vector<Script>{
+            Answer(manifest),
+            {ScriptStep::Send(HttpResponse(404, "Not Found", "<html>gone</html>"))},
+            Script{}, // closed without an answer
+            CutShort(good, ScriptStep::Send("")),
+            CutShort(good, ScriptStep::Reset()),
+            CutShort(good, ScriptStep::Hang()), // until the time-out
+            Answer(good + "x"),                 // wrong checksum
+            Answer(other),
+            Answer(good),
+            Answer(other),
+        });
+    AnswerWith(tlg::test::kRunRetriesLocatorAddress, "http://" + server.HostPort() + "/x");
 
     RunOnWorker();
     // A run that fails an entry for good switches nothing: the folder keeps its old set whole.
@@ -148,8 +151,9 @@ TEST_F(UpdateRunTest, RetriesEachFileUpToEightTimes) {
 
     // The next run does not fetch again what the failed one verified, and switches the set.
     plat::ui::clear_message_box_calls();
-    ScriptedHttpServer next("127.0.0.42", std::vector<Script>{Answer(manifest), Answer(good)});
-    AnswerWith("127.0.0.43", "http://" + next.HostPort() + "/x");
+    ScriptedHttpServer next(tlg::test::kRunRetriesWebAddress,
+                            std::vector<Script>{Answer(manifest), Answer(good)});
+    AnswerWith(tlg::test::kRunRetriesLocatorAddress, "http://" + next.HostPort() + "/x");
     RunOnWorker();
     EXPECT_TRUE(MessageTexts().empty());
     for (const char* name : {"first.dll", "second.dll", "third.dll"})
@@ -170,8 +174,9 @@ TEST_F(UpdateRunTest, FilesThatCannotBeWrittenAreReportedOnceAtTheEnd) {
     const std::string manifest =
         ManifestLine("first.dll", body) + ManifestLine("blocked\\a.dll", body) +
         ManifestLine("blocked\\b.dll", body) + ManifestLine("last.dll", body);
-    ScriptedHttpServer server("127.0.0.59", std::vector<Script>{Answer(manifest), Answer(body)});
-    AnswerWith("127.0.0.60", "http://" + server.HostPort() + "/x");
+    ScriptedHttpServer server(tlg::test::kRunUnwritableWebAddress,
+                              std::vector<Script>{Answer(manifest), Answer(body)});
+    AnswerWith(tlg::test::kRunUnwritableLocatorAddress, "http://" + server.HostPort() + "/x");
     WriteText("blocked", "a file where the folder would be");
 
     RunOnWorker();
@@ -188,8 +193,9 @@ TEST_F(UpdateRunTest, FilesThatCannotBeWrittenAreReportedOnceAtTheEnd) {
 
     plat::ui::clear_message_box_calls();
     fs::remove("blocked");
-    ScriptedHttpServer next("127.0.0.59", std::vector<Script>{Answer(manifest), Answer(body)});
-    AnswerWith("127.0.0.60", "http://" + next.HostPort() + "/x");
+    ScriptedHttpServer next(tlg::test::kRunUnwritableWebAddress,
+                            std::vector<Script>{Answer(manifest), Answer(body)});
+    AnswerWith(tlg::test::kRunUnwritableLocatorAddress, "http://" + next.HostPort() + "/x");
     RunOnWorker();
     EXPECT_TRUE(MessageTexts().empty());
     for (const char* name : {"first.dll", "blocked/a.dll", "blocked/b.dll", "last.dll"})
@@ -204,12 +210,12 @@ TEST_F(UpdateRunTest, AServerSilentOnTheKeptConnectionCostsATryNotTheRun) {
     const ShortReceiveTimeout timeout(400);
     const std::string file = Bytes('f', 3000);
     std::optional<ScriptedHttpServer> server;
-    server.emplace("127.0.0.57",
+    server.emplace(tlg::test::kRunSilentKeptWebAddress,
                    std::vector<Script>{{ScriptStep::Send(tlg::test::KeepAliveResponse(
                                             ManifestLine("file.dll", file))),
                                         ScriptStep::AwaitRequest(), ScriptStep::Hang()},
                                        Answer(file)});
-    AnswerWith("127.0.0.58", "http://" + server->HostPort() + "/x");
+    AnswerWith(tlg::test::kRunSilentKeptLocatorAddress, "http://" + server->HostPort() + "/x");
 
     std::thread worker(RunUpdate, nullptr);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -231,11 +237,12 @@ TEST_F(UpdateRunTest, AProgramBodyShorterThan1000BytesIsNeverTheFile) {
         plat::ui::clear_message_box_calls();
         fs::remove("Setup.EXE");
         const std::string body = Bytes('e', size);
-        ScriptedHttpServer server("127.0.0.44", std::vector<Script>{
-                                                    Answer(ManifestLine("Setup.EXE", body)),
-                                                    Answer(body),
-                                                });
-        AnswerWith("127.0.0.45", "http://" + server.HostPort() + "/x");
+        ScriptedHttpServer server(tlg::test::kRunShortBodyWebAddress,
+                                  std::vector<Script>{
+                                      Answer(ManifestLine("Setup.EXE", body)),
+                                      Answer(body),
+                                  });
+        AnswerWith(tlg::test::kRunShortBodyLocatorAddress, "http://" + server.HostPort() + "/x");
         RunOnWorker();
         const std::vector<std::string> paths = RequestedPaths(server);
         if (size == 999) {
@@ -257,7 +264,7 @@ TEST_F(UpdateRunTest, AProgramBodyShorterThan1000BytesIsNeverTheFile) {
 TEST_F(UpdateRunTest, EndsQuietlyOrWithOneMessageWhenThereIsNoManifestToWorkThrough) {
     // The run-time check would ask this server if it ran (with a digest pinned: without one
     // there is nothing to fetch).
-    ScriptedHttpServer runtime("127.0.0.47", Script{});
+    ScriptedHttpServer runtime(tlg::test::kRunNoManifestRuntimeAddress, Script{});
     SetRuntimeInstallerSettings({runtime.HostPort(), {std::string(64, '0')}});
     WriteRegistryString(HKEY_CURRENT_USER, "Software\\TovoNet\\TovoLiteGuard", "VCREDIST", "no");
     ::setenv("SystemRoot", "C:\\nowhere", 1);
@@ -278,9 +285,9 @@ TEST_F(UpdateRunTest, EndsQuietlyOrWithOneMessageWhenThereIsNoManifestToWorkThro
         {"no update", "http://127.0.0.1/x/", {}, "", false},
         {"empty manifest", "", Answer(""), "", true},
         {"nothing listens",
-         "http://127.0.0.48:9/x",
+         std::string("http://") + tlg::test::kRunNoManifestDeadAddress + ":9/x",
          {},
-         kErrorUpdating + "\nCannot connect to 127.0.0.48:9.",
+         kErrorUpdating + "\nCannot connect to " + tlg::test::kRunNoManifestDeadAddress + ":9.",
          true},
         {"closed without an answer",
          "",
@@ -293,9 +300,10 @@ TEST_F(UpdateRunTest, EndsQuietlyOrWithOneMessageWhenThereIsNoManifestToWorkThro
     for (const Case& c : cases) {
         plat::ui::clear_message_box_calls();
         g_UpdateProgress.bFinished = 0;
-        ScriptedHttpServer server("127.0.0.46", c.script);
+        ScriptedHttpServer server(tlg::test::kRunNoManifestWebAddress, c.script);
         const std::size_t before = runtime.Requests().size();
-        AnswerWith("127.0.0.49", c.url.empty() ? "http://" + server.HostPort() + "/x" : c.url);
+        AnswerWith(tlg::test::kRunNoManifestLocatorAddress,
+                   c.url.empty() ? "http://" + server.HostPort() + "/x" : c.url);
         g_UpdateProgress.bErrorShown = 0;
         RunOnWorker();
         std::string expected = c.message;
@@ -322,7 +330,8 @@ TEST_F(UpdateRunTest, AnAnswerOtherThanSuccessIsNeverTheManifestNorAFile) {
     const std::string errorAnswers =
         "location = /dl/busy/tlgrep.ini { error_page 418 =503 /dl/tlgrep.ini; return 418; }\n"
         "location = /dl/b.dll { error_page 418 =503 /dl/body-of-b; return 418; }\n";
-    tlg::test::NginxServer nginx("127.0.0.72", (scratch_.root() / "www").string(), 0, errorAnswers);
+    tlg::test::NginxServer nginx(tlg::test::kRunErrorAnswersWebAddress,
+                                 (scratch_.root() / "www").string(), 0, errorAnswers);
     const std::string answered = "\nThe server " + nginx.HostPort() + " answered ";
     struct Case {
         const char* name;
@@ -349,7 +358,8 @@ TEST_F(UpdateRunTest, AnAnswerOtherThanSuccessIsNeverTheManifestNorAFile) {
         WriteText(release / "tlgrep.ini", c.manifest);
         WriteText(release / "busy" / "placeholder", "");
         WriteText("a.dll", "old a");
-        AnswerWith("127.0.0.73", "http://" + nginx.HostPort() + c.folder);
+        AnswerWith(tlg::test::kRunErrorAnswersLocatorAddress,
+                   "http://" + nginx.HostPort() + c.folder);
         RunOnWorker();
         EXPECT_EQ(MessageTexts(), c.messages) << c.name;
         EXPECT_EQ(g_UpdateProgress.bErrorShown.load(), 1) << c.name;
@@ -401,8 +411,9 @@ TEST_F(UpdateRunTest, AFileOfAHundredMegabytesStreamsIntoPlace) {
     }
     WriteText(release / "tlgrep.ini", "signatures.db;" + std::to_string(kSize) + ";" +
                                           std::to_string(checksum.Result()) + "\r\n");
-    tlg::test::NginxServer nginx("127.0.0.76", (scratch_.root() / "www").string());
-    AnswerWith("127.0.0.77", "http://" + nginx.HostPort() + "/dl");
+    tlg::test::NginxServer nginx(tlg::test::kRunLargeFileWebAddress,
+                                 (scratch_.root() / "www").string());
+    AnswerWith(tlg::test::kRunLargeFileLocatorAddress, "http://" + nginx.HostPort() + "/dl");
 
     RunOnWorker();
     EXPECT_TRUE(MessageTexts().empty());
@@ -477,8 +488,8 @@ TEST_F(UpdateRunTest, ATryAfterACutTransferAsksOnlyForTheRest) {
         fs::remove("cut.dat");
         std::vector<Script> scripts = {Answer(manifest), cutAfter(c.cut, c.validator)};
         scripts.insert(scripts.end(), c.answers.begin(), c.answers.end());
-        ScriptedHttpServer server("127.0.0.78", scripts);
-        AnswerWith("127.0.0.79", "http://" + server.HostPort() + "/x");
+        ScriptedHttpServer server(tlg::test::kRunResumeWebAddress, scripts);
+        AnswerWith(tlg::test::kRunResumeLocatorAddress, "http://" + server.HostPort() + "/x");
         RunOnWorker();
         EXPECT_TRUE(MessageTexts().empty()) << c.name;
         EXPECT_TRUE(ReadText("cut.dat") == body) << c.name;
@@ -514,15 +525,16 @@ TEST_F(UpdateRunTest, AStopHaltsTheRunAtOnceAndKeepsThePartialFile) {
     const std::string whole = HttpResponse(200, "OK", big, "ETag: \"b1\"\r\n");
     const std::size_t head = whole.size() - big.size();
     ScriptedHttpServer server(
-        "127.0.0.80", std::vector<Script>{Answer(manifest),
-                                          Answer(small),
-                                          // No delta index: asked for before the large file.
-                                          {ScriptStep::Send(HttpResponse(404, "Not Found", ""))},
-                                          {ScriptStep::Send(whole.substr(0, head + 1'200'000)),
-                                           ScriptStep::Pause(300),
-                                           ScriptStep::Send(whole.substr(head + 1'200'000))},
-                                          Answer(small)});
-    AnswerWith("127.0.0.81", "http://" + server.HostPort() + "/x");
+        tlg::test::kRunStopWebAddress,
+        std::vector<Script>{Answer(manifest),
+                            Answer(small),
+                            // No delta index: asked for before the large file.
+                            {ScriptStep::Send(HttpResponse(404, "Not Found", ""))},
+                            {ScriptStep::Send(whole.substr(0, head + 1'200'000)),
+                             ScriptStep::Pause(300),
+                             ScriptStep::Send(whole.substr(head + 1'200'000))},
+                            Answer(small)});
+    AnswerWith(tlg::test::kRunStopLocatorAddress, "http://" + server.HostPort() + "/x");
 
     std::thread worker(RunUpdate, nullptr);
     // Stop once the large file's first part is on the disk.
@@ -564,9 +576,9 @@ TEST_F(UpdateRunTest, ABodyLongerThanItsEntryIsStoppedAndNeverTheFile) {
         fs::remove("long.dat");
         const std::string manifest =
             "long.dat;" + std::to_string(c.entrySize) + ";" + std::to_string(checksum) + "\r\n";
-        ScriptedHttpServer server("127.0.0.74",
+        ScriptedHttpServer server(tlg::test::kRunLongBodyWebAddress,
                                   std::vector<Script>{Answer(manifest), Answer(body)});
-        AnswerWith("127.0.0.75", "http://" + server.HostPort() + "/x");
+        AnswerWith(tlg::test::kRunLongBodyLocatorAddress, "http://" + server.HostPort() + "/x");
         RunOnWorker();
         const std::vector<std::string> paths = RequestedPaths(server);
         EXPECT_EQ(std::count(paths.begin(), paths.end(), "/x/long.dat"), c.taken ? 1 : 8)
@@ -586,4 +598,4 @@ TEST_F(UpdateRunTest, ABodyLongerThanItsEntryIsStoppedAndNeverTheFile) {
 }
 
 } // namespace
-} // namespace tlg_test
+} // namespace tlg::test

@@ -1,5 +1,5 @@
-#include "canvas.h"
 #include "gdi/window_dc.h"
+#include "tests/platform/gdi/canvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "tests/platform/gdi/canvas.h"
 
 #include <gtest/gtest.h>
 

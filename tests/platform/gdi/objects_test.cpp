@@ -1,5 +1,5 @@
-#include "canvas.h"
 #include "gdi/device_context.h"
+#include "tests/platform/gdi/canvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "canvas.h"
 #include "gdi/icon.h"
+#include "tests/platform/gdi/canvas.h"
 #include "win32/resource.h"
 
 #include <gtest/gtest.h>

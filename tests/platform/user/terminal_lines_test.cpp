@@ -1,7 +1,7 @@
 // The pieces of the terminal forms that need no terminal: texts in the terminal's encoding,
 // the live block's bytes, a window's lines and the transfer's line.
-#include "headless_fixture.h"
 #include "net/transfer_meter.h"
+#include "tests/platform/user/headless_fixture.h"
 #include "user/display/terminal/live_block.h"
 #include "user/display/terminal/status_block.h"
 #include "user/display/terminal/terminal_encoding.h"

@@ -1,4 +1,4 @@
-#include "headless_fixture.h"
+#include "tests/platform/user/headless_fixture.h"
 #include "win32/paint.h"
 
 #include <atomic>

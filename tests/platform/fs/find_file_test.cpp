@@ -1,7 +1,7 @@
 #include "find/wildcard.h"
 #include "win32/find_file.h"
 
-#include "support/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ std::vector<std::string> names(const std::map<std::string, WIN32_FIND_DATAA>& fo
 }
 
 TEST(FindFile, ListsTheFolderOfAWindowsPattern) {
-    tlg_test::ScratchFolder scratch;
+    tlg::test::ScratchFolder scratch;
     const fs::path sxs = scratch.drive_c() / "windows" / "WinSxS";
     fs::create_directories(sxs / "x86_msvc_8.0.50727.762_x-ww");
     std::ofstream(sxs / "x86_msvc_8.0.50727.762_x-ww" / "msvcp80.dll") << "dll";

@@ -14,19 +14,20 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tests/platform/internet_get.h"
+#include "tests/platform/net/internet_get.h"
 #include "tests/support/loopback.h"
 #include "tests/support/scripted_http_server.h"
+#include "tests/support/test_addresses.h"
 
 namespace {
 
+using tlg::test::Get;
 using tlg::test::HttpResponse;
+using tlg::test::kShortTimeoutMs;
 using tlg::test::ScriptedHttpServer;
 using tlg::test::ScriptStep;
-using tlg_test::Get;
-using tlg_test::kShortTimeoutMs;
 
-const char* const kAddress = "127.0.0.5";
+const char* const kAddress = tlg::test::kWininetTestAddress;
 
 TEST(WinInet, RequestOnTheWireCarriesTheCallersHeaders) {
     ScriptedHttpServer server(kAddress, {ScriptStep::Send(HttpResponse(200, "OK", "x"))});

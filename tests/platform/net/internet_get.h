@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tlg_test {
+namespace tlg::test {
 
 constexpr DWORD kShortTimeoutMs = 400;
 
@@ -64,4 +64,4 @@ private:
     DWORD m_sendError;
 };
 
-} // namespace tlg_test
+} // namespace tlg::test

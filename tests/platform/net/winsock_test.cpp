@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "tests/support/test_addresses.h"
 #include "tests/support/udp_responder.h"
 
 namespace {
 
-const char* const kAddress = "127.0.0.3";
+const char* const kAddress = tlg::test::kWinsockTestAddress;
 
 sockaddr_in Endpoint(const char* address, int port) {
     sockaddr_in a{};

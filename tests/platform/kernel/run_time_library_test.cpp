@@ -3,6 +3,7 @@
 // folders only, whatever LD_LIBRARY_PATH and the current folder hold.
 #include "kernel/run_time_library.h"
 #include "net/curl_library.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,8 @@ TEST(RunTimeLibrary, FindsFunctionsAndNamesWhatIsMissing) {
 }
 
 TEST(RunTimeLibrary, TakesTheFirstFolderThatHoldsTheLibrary) {
-    const fs::path scratch = fs::temp_directory_path() / ("tlg-rtl-" + std::to_string(getpid()));
+    const tlg::test::TempDir temp;
+    const fs::path scratch = temp.Path();
     fs::create_directories(scratch / "empty");
     fs::create_directories(scratch / "holds");
     fs::copy_file(TLG_PLANTED_LIBRARY, scratch / "holds" / "libtlg-order.so.1");
@@ -57,7 +59,6 @@ TEST(RunTimeLibrary, TakesTheFirstFolderThatHoldsTheLibrary) {
     RunTimeLibrary nowhere("libtlg-order.so.1", {(scratch / "empty").string()});
     EXPECT_FALSE(nowhere.loaded());
     EXPECT_EQ(nowhere.path(), "");
-    fs::remove_all(scratch);
 }
 
 // This test runs with "LD_LIBRARY_PATH=:/nonexistent": its empty element is the current
@@ -67,8 +68,8 @@ TEST(RunTimeLibrary, APlantedLibcurlInTheCurrentFolderIsNeverLoaded) {
     ASSERT_NE(search, nullptr);
     ASSERT_EQ(search[0], ':') << "the test needs an empty LD_LIBRARY_PATH element";
 
-    const fs::path folder = fs::temp_directory_path() / ("tlg-planted-" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    const tlg::test::TempDir temp;
+    const fs::path folder = temp.Path();
     fs::copy_file(TLG_PLANTED_LIBRARY, folder / "libcurl.so.4");
     fs::copy_file(TLG_PLANTED_LIBRARY, folder / "libtlg-planted.so.1");
     const fs::path started_in = fs::current_path();
@@ -89,5 +90,4 @@ TEST(RunTimeLibrary, APlantedLibcurlInTheCurrentFolderIsNeverLoaded) {
     EXPECT_FALSE(fs::exists(marker));
 
     fs::current_path(started_in);
-    fs::remove_all(folder);
 }

@@ -1,6 +1,6 @@
 #include "fs/path_view.h"
 
-#include "support/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ std::string backslashed(std::string path) {
 
 class PathView : public ::testing::Test {
 protected:
-    tlg_test::ScratchFolder scratch;
+    tlg::test::ScratchFolder scratch;
     std::string c = scratch.drive_c().string();
     std::string work = scratch.work().string();
 };

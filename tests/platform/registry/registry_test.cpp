@@ -1,5 +1,7 @@
 #include "registry/hive.h"
 #include "registry/hive_store.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_dir.h"
 #include "win32/registry.h"
 
 #include <gtest/gtest.h>
@@ -23,15 +25,12 @@ constexpr const char* kKey = "Software\\TovoNet\\TovoLiteGuard";
 class RegistryTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tlg-reg-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
         ::setenv("XDG_CONFIG_HOME", (root_ / "user").c_str(), 1);
         ::setenv("XDG_CONFIG_DIRS", ("relative:" + (root_ / "machine").string()).c_str(), 1);
     }
     void TearDown() override {
         ::unsetenv("XDG_CONFIG_HOME");
         ::unsetenv("XDG_CONFIG_DIRS");
-        fs::remove_all(root_);
     }
 
     static LSTATUS set(HKEY root, const char* name, DWORD type, std::string_view bytes) {
@@ -60,14 +59,10 @@ protected:
         return status;
     }
 
-    static std::string read_text(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string read_text(const fs::path& path) { return tlg::test::ReadFile(path); }
 
-    fs::path root_;
+    const tlg::test::TempDir folder_;
+    const fs::path root_ = folder_.Path();
 };
 
 TEST_F(RegistryTest, ValuesKeepTheirTypeAndBytes) {

@@ -1,9 +1,10 @@
 #include "win32/crt.h"
 #include "win32/files.h"
 
-#include "support/named_pipe.h"
-#include "support/permission_rules.h"
-#include "support/scratch_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/named_pipe.h"
+#include "tests/support/permission_rules.h"
+#include "tests/support/scratch_folder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,13 +37,10 @@ protected:
         std::replace(text.begin(), text.end(), '/', '\\');
         return text;
     }
-    static std::string get(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static std::string get(const fs::path& p) { return tlg::test::ReadFile(p); }
 
-    tlg_test::ScratchFolder scratch;
-    tlg_test::PermissionsApply permissions;
+    tlg::test::ScratchFolder scratch;
+    tlg::test::PermissionsApply permissions;
     mode_t old_mask_;
 };
 
@@ -124,7 +122,7 @@ TEST_F(FileCalls, CreationModesFollowTheUmask) {
 // file that is not a regular one. (An open that waited would be freed after two seconds and
 // succeed.)
 TEST_F(FileCalls, OpenRefusesAPipeWithoutWaiting) {
-    const tlg_test::NamedPipe pipe("pipe");
+    const tlg::test::NamedPipe pipe("pipe");
     ASSERT_TRUE(pipe.made());
     for (const int flags : {_O_RDONLY, _O_RDWR, _O_WRONLY}) {
         const int fd = _open("pipe", flags);

@@ -1,3 +1,4 @@
+#include "tests/support/temp_dir.h"
 #include "win32/environment.h"
 
 #include <algorithm>
@@ -150,8 +151,8 @@ TEST(ModuleFileName, StaysTheStartedNameWhenTheFileIsReplaced) {
     namespace fs = std::filesystem;
     for (const bool replacedBeforeStart : {true, false}) {
         SCOPED_TRACE(replacedBeforeStart ? "replaced before start" : "replaced while running");
-        std::string pattern = (fs::temp_directory_path() / "tlg-XXXXXX").string();
-        const fs::path folder = ::mkdtemp(pattern.data());
+        const tlg::test::TempDir temp;
+        const fs::path folder = temp.Path();
         const fs::path program = folder / "probe.exe";
         fs::copy_file(TLG_MODULE_PATH_PROBE, program);
         fs::copy_file(TLG_MODULE_PATH_PROBE, folder / "new.exe");
@@ -192,7 +193,6 @@ TEST(ModuleFileName, StaysTheStartedNameWhenTheFileIsReplaced) {
         ::close(in[1]);
         ::close(out[0]);
         ::waitpid(child, nullptr, 0);
-        fs::remove_all(folder);
     }
 }
 

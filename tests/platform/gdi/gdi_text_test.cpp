@@ -1,4 +1,4 @@
-#include "gdi/canvas.h"
+#include "tests/platform/gdi/canvas.h"
 #include "win32/gdi_text.h"
 
 #include <gtest/gtest.h>

@@ -17,19 +17,20 @@
 #include <dirent.h>
 #include <unistd.h>
 
-#include "tests/platform/internet_get.h"
+#include "tests/platform/net/internet_get.h"
 #include "tests/support/scripted_http_server.h"
+#include "tests/support/test_addresses.h"
 
 namespace {
 
+using tlg::test::Get;
 using tlg::test::KeepAliveResponse;
+using tlg::test::kShortTimeoutMs;
 using tlg::test::Script;
 using tlg::test::ScriptedHttpServer;
 using tlg::test::ScriptStep;
-using tlg_test::Get;
-using tlg_test::kShortTimeoutMs;
 
-const char* const kAddress = "127.0.0.20";
+const char* const kAddress = tlg::test::kWininetLimitsAddress;
 // A host name only the proxy sees: through a proxy nothing resolves it here.
 const char* const kProxiedHost = "vendor.example";
 

@@ -5,7 +5,7 @@
 #include "win32/registry.h"
 #include "win32/synch.h"
 
-#include "support/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ std::set<int> open_descriptors() {
 }
 
 TEST(CloseOnExec, EveryDescriptorTheCallsKeepIsClosedOnExec) {
-    tlg_test::ScratchFolder scratch;
+    tlg::test::ScratchFolder scratch;
     ::setenv("XDG_CONFIG_HOME", (scratch.root() / "config").c_str(), 1);
     const std::set<int> before = open_descriptors();
 

@@ -1,7 +1,8 @@
 #include "win32/shell.h"
 #include "win32/synch.h"
 
-#include "support/scratch_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,7 @@ void write_file(const fs::path& path, const std::string& text, fs::perms perms) 
 }
 
 std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return tlg::test::ReadFile(path);
 }
 
 SHELLEXECUTEINFOA open_info(const char* file, const char* parameters, const char* directory) {
@@ -46,7 +44,7 @@ const char* const kRecorder =
     "#!/bin/sh\npwd > \"$0.out\"\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.out\"; done\n";
 
 TEST(ShellExecute, RunsAnExeWithWindowsParametersAndNoShell) {
-    tlg_test::ScratchFolder scratch;
+    tlg::test::ScratchFolder scratch;
     fs::create_directory("sub");
     // Copied without its execute bit, as a downloaded file is.
     write_file("sub/tlgupd.exe", kRecorder, fs::perms::owner_read | fs::perms::owner_write);
@@ -68,7 +66,7 @@ TEST(ShellExecute, RunsAnExeWithWindowsParametersAndNoShell) {
 }
 
 TEST(ShellExecute, ABareNameRunsFromTheCurrentDirectoryWithoutAHandle) {
-    tlg_test::ScratchFolder scratch;
+    tlg::test::ScratchFolder scratch;
     write_file("tovoliteguard.exe", kRecorder, fs::perms::owner_all);
     SHELLEXECUTEINFOA info = open_info("tovoliteguard.exe", "/noupdate", nullptr);
     info.fMask = SEE_MASK_FLAG_NO_UI;
@@ -81,7 +79,7 @@ TEST(ShellExecute, ABareNameRunsFromTheCurrentDirectoryWithoutAHandle) {
 }
 
 TEST(ShellExecute, FailuresAreReportedByTheCall) {
-    tlg_test::ScratchFolder scratch;
+    tlg::test::ScratchFolder scratch;
     write_file("notes.txt", "text", fs::perms::owner_read | fs::perms::owner_write);
     write_file("windows.exe", std::string("MZ\x90\0\3\0\0\0", 8),
                fs::perms::owner_read | fs::perms::owner_write);
@@ -116,7 +114,7 @@ TEST(ShellExecute, FailuresAreReportedByTheCall) {
 // A started program gets the standard streams and nothing else, even a descriptor that someone
 // in this process left inheritable (a library's, a connection's).
 TEST(ShellExecute, TheProgramInheritsOnlyTheStandardStreams) {
-    tlg_test::ScratchFolder scratch;
+    tlg::test::ScratchFolder scratch;
     const int plain = ::open("/dev/null", O_RDONLY);
     const int inheritable = ::fcntl(plain, F_DUPFD, 100);
     ASSERT_GE(inheritable, 100);
@@ -133,7 +131,7 @@ TEST(ShellExecute, TheProgramInheritsOnlyTheStandardStreams) {
 }
 
 TEST(ShellExecute, WaitTimesOutThenSeesTheEnd) {
-    tlg_test::ScratchFolder scratch;
+    tlg::test::ScratchFolder scratch;
     write_file("slow.exe", "#!/bin/sh\nsleep 0.3\n", fs::perms::owner_all);
     SHELLEXECUTEINFOA info = open_info("slow.exe", "", "");
     ASSERT_TRUE(ShellExecuteExA(&info));
