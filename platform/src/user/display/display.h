@@ -51,7 +51,8 @@ public:
     // The window is about to go, its controls still there (before its WM_DESTROY).
     virtual void window_closing(Window&) {}
     virtual void window_destroyed(Window&) {}
-    virtual void window_shown(Window&, bool /*shown*/) {}
+    // Shown or hidden; a window shown without `activate` leaves the focus where it is.
+    virtual void window_shown(Window&, bool /*shown*/, bool /*activate*/) {}
     virtual void window_moved(Window&) {}
     virtual void window_title_changed(Window&) {}
     virtual void window_icon_changed(Window&) {}
