@@ -157,6 +157,7 @@ void CTovoLiteGuardUpdaterDlg::StartWorker() {
     // A run someone started by hand, in a window or on a terminal, asks the server even while
     // a pause the server asked for lasts; one at login or from a timer does not.
     g_UpdateProgress.bAttended = !g_bStartup && GetSystemMetrics(TLG_SM_INTERACTIVE) != 0;
+    g_UpdateProgress.bAtStartup = g_bStartup ? 1 : 0;
     CWinThread* worker =
         AfxBeginThread(RunUpdate, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     if (!worker) return;

@@ -12,6 +12,7 @@
 #include "update/locator.h"
 #include "update/manifest.h"
 #include "update/manifest_name.h"
+#include "update/network_wait.h"
 #include "update/program_object.h"
 #include "update/progress.h"
 #include "update/proxy_copy.h"
@@ -438,6 +439,9 @@ void UpdateBody() {
         if (!HoldsForAServersPause()) {
             RunRecord record(std::chrono::steady_clock::now());
             g_UpdateProgress.strStatus.Set(GetText(kTextLookingForServer));
+            // At login the network may not be up yet; the locator's request waits for it (the
+            // run goes on when it does not come, and says so as it would have).
+            if (g_UpdateProgress.bAtStartup.load() != 0) WaitForNetwork(StopAsked);
             const auto server = SplitServerUrl(LocateUpdateServer());
             if (server) {
                 if (!CheckRuntimeLibraries()) InstallRuntimeLibraries();
