@@ -59,6 +59,8 @@ public:
     virtual void window_raised(Window&) {}
     // The window's back buffer changed; show it.
     virtual void present(Window&) {}
+    // A line of a run's record (ShowRecordLine); by default written on standard output.
+    virtual void record_line(const std::string& line);
 
     virtual gdi::Rect screen() const { return {0, 0, 1024, 768}; }
     // Text the user copied, or with `primary` the text last selected (X11's primary

@@ -151,6 +151,9 @@ public:
         }
     }
 
+    // The window shows the run; its record is in the log.
+    void record_line(const std::string&) override {}
+
     void window_moved(Window& top) override {
         if (SDL_Window* window = find(top.handle)) {
             sdl_.SDL_SetWindowPosition(window, top.rect.left * scale_, top.rect.top * scale_);
