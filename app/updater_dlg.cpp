@@ -93,9 +93,11 @@ BOOL CTovoLiteGuardUpdaterDlg::OnInitDialog() {
     m_brushStatic.DeleteObject();
     m_brushStatic.CreateSolidBrush(kStaticBackground);
     m_bOpaqueStatics = TRUE;
-    // To the front, and then an ordinary window again.
-    SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetWindowPos(&wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // To the front, and then an ordinary window again. A run of the system's start-up shows
+    // its window without taking the focus: whatever the user does meanwhile keeps the keys.
+    const UINT activation = g_bStartup ? SWP_NOACTIVATE : 0;
+    SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | activation);
+    SetWindowPos(&wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | activation);
     SetWindowTexts();
     m_progressFile.SetRange32(0, 100);
     m_progressOverall.SetRange32(0, 100);
@@ -124,6 +126,7 @@ BOOL CTovoLiteGuardUpdaterDlg::OnInitDialog() {
     g_windowToStop = m_hWnd;
     g_stopAsked = false;
     m_bStopsOnConsoleEvents = SetConsoleCtrlHandler(StopOnConsoleEvent, TRUE);
+    if (g_bStartup) ShowWindow(SW_SHOWNOACTIVATE);
     return TRUE;
 }
 
@@ -154,6 +157,7 @@ void CTovoLiteGuardUpdaterDlg::StartWorker() {
     // A run someone started by hand, in a window or on a terminal, asks the server even while
     // a pause the server asked for lasts; one at login or from a timer does not.
     g_UpdateProgress.bAttended = !g_bStartup && GetSystemMetrics(TLG_SM_INTERACTIVE) != 0;
+    g_UpdateProgress.bAtStartup = g_bStartup ? 1 : 0;
     CWinThread* worker =
         AfxBeginThread(RunUpdate, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     if (!worker) return;

@@ -6,8 +6,8 @@
 #include "update/shared_text.h"
 
 // Every field has one writing side. The worker writes the two texts, the manifest numbers,
-// bErrorShown, bUnverified, bServerPaused and bFinished; the window writes bStarted, bClosing
-// and bAttended. Numbers and
+// bErrorShown, bUnverified, bServerPaused and bFinished; the window writes bStarted, bClosing,
+// bAttended and bAtStartup. Numbers and
 // flags are atomic words; readers take a copy of a text before they work with it.
 struct UpdateProgress {
     SharedText strStatus;   // the current action, shown unchanged
@@ -32,6 +32,9 @@ struct UpdateProgress {
     // from a timer): it asks the server even during a pause the server asked for. Set before
     // the worker starts.
     std::atomic<int> bAttended{0};
+    // 1 when the run is part of the system's start-up ("/startup"): it waits for the network
+    // before its first request. Set before the worker starts.
+    std::atomic<int> bAtStartup{0};
 };
 
 // The process-wide record; it lives for the whole process and is never reset.

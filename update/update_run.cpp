@@ -12,6 +12,7 @@
 #include "update/locator.h"
 #include "update/manifest.h"
 #include "update/manifest_name.h"
+#include "update/network_wait.h"
 #include "update/program_object.h"
 #include "update/progress.h"
 #include "update/proxy_copy.h"
@@ -26,10 +27,10 @@
 #include "update/transfer.h"
 #include "update/try_pacing.h"
 #include "update/utc_time.h"
-#include "win32/console.h"
 #include "win32/crt.h"
 #include "win32/message_box.h"
 #include "win32/synch.h"
+#include "win32/user.h"
 #include "win32/winsock.h"
 
 #include <algorithm>
@@ -79,16 +80,12 @@ double Jitter() {
     return value / 4294967296.0;
 }
 
-// A line of the run's record: kept in the user's log, and shown on standard output when that
-// is a pipe or a file (a run nobody watches: a timer's, a script's). On a terminal the status
-// block shows the run.
+// A line of the run's record: kept in the user's log, and shown as the display shows such
+// lines (above the status block on a terminal, on standard output for a run nobody watches,
+// not at all in a window).
 void RecordLine(const std::string& line) {
     AppendRunLog(std::chrono::system_clock::now(), line);
-    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (GetFileType(output) == FILE_TYPE_CHAR) return;
-    const std::string text = line + "\n";
-    DWORD written = 0;
-    WriteConsoleA(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    ShowRecordLine(line.c_str());
 }
 
 // The pause a busy server asked for in its answer, if it named one.
@@ -438,6 +435,9 @@ void UpdateBody() {
         if (!HoldsForAServersPause()) {
             RunRecord record(std::chrono::steady_clock::now());
             g_UpdateProgress.strStatus.Set(GetText(kTextLookingForServer));
+            // At login the network may not be up yet; the locator's request waits for it (the
+            // run goes on when it does not come, and says so as it would have).
+            if (g_UpdateProgress.bAtStartup.load() != 0) WaitForNetwork(StopAsked);
             const auto server = SplitServerUrl(LocateUpdateServer());
             if (server) {
                 if (!CheckRuntimeLibraries()) InstallRuntimeLibraries();

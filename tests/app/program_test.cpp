@@ -53,6 +53,8 @@ protected:
         ::setenv("XDG_CONFIG_HOME", (scratch_.root() / "config").c_str(), 1);
         ::setenv("XDG_CONFIG_DIRS", (scratch_.root() / "machine").c_str(), 1);
         ::setenv("TLG_DISPLAY", "headless", 1);
+        // A run at start-up does not wait for a network that the test's namespace never has.
+        ::setenv("TLG_NETWORK_WAIT_MS", "0", 1);
         ::setenv("LANG", "en_US.UTF-8", 1);
         ::unsetenv("LC_ALL");
         ::unsetenv("LC_MESSAGES");
@@ -63,8 +65,8 @@ protected:
         PlaceStandInScanner(installed_);
     }
     void TearDown() override {
-        for (const char* name :
-             {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "TLG_DISPLAY", "TLG_PROBE_LOCATOR"})
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "TLG_DISPLAY",
+                                 "TLG_PROBE_LOCATOR", "TLG_NETWORK_WAIT_MS"})
             ::unsetenv(name);
     }
 

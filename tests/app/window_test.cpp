@@ -49,6 +49,8 @@ protected:
         plat::user::set_display(std::make_unique<plat::user::HeadlessDisplay>());
         ::setenv("XDG_CONFIG_HOME", (scratch_.root() / "config").c_str(), 1);
         ::setenv("XDG_CONFIG_DIRS", (scratch_.root() / "machine").c_str(), 1);
+        // A run at start-up does not wait for a network that the test's namespace never has.
+        ::setenv("TLG_NETWORK_WAIT_MS", "0", 1);
         ResetProgress();
         g_bStartup = 0;
         g_iLang = 1;
@@ -58,6 +60,7 @@ protected:
         SetLocatorSettings(DefaultLocatorSettings());
         ::unsetenv("XDG_CONFIG_HOME");
         ::unsetenv("XDG_CONFIG_DIRS");
+        ::unsetenv("TLG_NETWORK_WAIT_MS");
     }
 
     ScratchFolder scratch_; // the current directory, where the stand-in scanner lies

@@ -5,6 +5,7 @@
 // not started.
 #include "tests/e2e/updater_fixture.h"
 #include "tests/e2e/x_window.h"
+#include "tests/support/child_process.h"
 #include "tests/support/xvfb_server.h"
 
 #include <chrono>
@@ -129,9 +130,10 @@ protected:
     }
 
     // Starts the installed updater on the display and waits for its main window.
-    XWindow StartOnDisplay(const Language& language) {
+    XWindow StartOnDisplay(const Language& language,
+                           const std::vector<std::string>& arguments = {}) {
         WriteFile(m_install + "/TovoLiteGuard.cfg", language.configuration);
-        m_chain = Start(m_install + "/tovoliteguardupdater.exe", m_install, {},
+        m_chain = Start(m_install + "/tovoliteguardupdater.exe", m_install, arguments,
                         {"DISPLAY=" + m_xvfb->Display(), "TLG_DISPLAY", "LANG=pl_PL.UTF-8"});
         m_window = WaitForWindow(m_xvfb->Display(), language.title, kWindowTimeoutMs);
         return m_window;
@@ -300,6 +302,54 @@ TEST_F(MainWindowTest, ClickOnStopStopsTheRun) {
                         {"mousemove", std::to_string(window.x + kStop.x + kStop.width / 2),
                          std::to_string(window.y + kStop.y + kStop.height / 2), "click", "1"}));
     ExpectStopMessageEndsTheRun(kPolish);
+}
+
+// Whether a window manager has framed the window (set its _NET_FRAME_EXTENTS), waiting for it.
+bool WaitForFrame(const std::string& display, const std::string& window) {
+    for (int i = 0; i < kWindowTimeoutMs / 50; ++i) {
+        if (XProperty(display, window, "_NET_FRAME_EXTENTS").find('=') != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Under a window manager that gives new windows the focus (openbox), a run started by hand
+// takes it; a run of the system's start-up leaves it with the window the user works in.
+TEST_F(MainWindowTest, OnlyARunStartedByHandTakesTheFocus) {
+    const std::string& display = m_xvfb->Display();
+    ChildProcess manager({"/usr/bin/env", "DISPLAY=" + display, "openbox", "--sm-disable"},
+                         m_user.Root() + "/openbox.log");
+    ChildProcess other(
+        {"/usr/bin/env", "DISPLAY=" + display, "xmessage", "-title", "Other work", "typing here"},
+        "/dev/null");
+    const XWindow work = WaitForWindow(display, "Other work", kWindowTimeoutMs);
+    ASSERT_FALSE(work.id.empty());
+    ASSERT_TRUE(WaitForFrame(display, work.id)) << ReadFile(m_user.Root() + "/openbox.log");
+    ASSERT_TRUE(Xdotool(display, {"windowfocus", "--sync", work.id}));
+
+    struct Case {
+        std::vector<std::string> arguments;
+        bool takesFocus;
+    };
+    for (const Case& c : {Case{{}, true}, Case{{"/startup"}, false}}) {
+        SCOPED_TRACE(c.arguments.empty() ? "by hand" : "at start-up");
+        ASSERT_EQ(FocusedWindow(display), work.id);
+        const XWindow window = StartOnDisplay(kEnglish, c.arguments);
+        ASSERT_FALSE(window.id.empty()) << Output();
+        // Once the window has its frame, the window manager has taken it in and given the
+        // focus, where it gives it.
+        ASSERT_TRUE(WaitForFrame(display, window.id));
+        ASSERT_TRUE(Xdotool(display, {"sleep", "0.5"}));
+        std::string focus = FocusedWindow(display);
+        for (int i = 0; c.takesFocus && focus != window.id && i < kWindowTimeoutMs / 50; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            focus = FocusedWindow(display);
+        }
+        EXPECT_EQ(focus, c.takesFocus ? window.id : work.id);
+        ASSERT_TRUE(m_chain->WaitAll(kChainTimeoutMs)) << Output();
+        ASSERT_TRUE(Xdotool(display, {"windowfocus", "--sync", work.id}));
+    }
 }
 
 } // namespace

@@ -14,8 +14,10 @@ namespace {
 struct TerminalCase {
     const char* language;
     std::string configuration;
-    std::string status; // catalog text 8 and the file's name, as UTF-8
-    std::string label;  // catalog text 15, as UTF-8
+    std::string status;  // catalog text 8 and the file's name, as UTF-8
+    std::string label;   // catalog text 15, as UTF-8
+    std::string fetched; // the start of the record's line for a file fetched, as UTF-8
+    std::string summary; // the start of the record's summary line, as UTF-8
 };
 
 TEST_F(UpdaterTest, RunShowsItsStatusAndBarsOnTheTerminalInItsLanguage) {
@@ -24,9 +26,10 @@ TEST_F(UpdaterTest, RunShowsItsStatusAndBarsOnTheTerminalInItsLanguage) {
     paced.limitRate = 100000;
     StartVendor(paced);
     const TerminalCase cases[] = {
-        {"English", "iLang=1\r\n", "Downloading signatures\\large.dat", "Update progress"},
+        {"English", "iLang=1\r\n", "Downloading signatures\\large.dat", "Update progress",
+         "Fetched ", "Checked "},
         {"Polish", "bUpdate=1\r\n", "Pobieranie signatures\\large.dat",
-         "Post\xC4\x99p aktualizacji"},
+         "Post\xC4\x99p aktualizacji", "Pobrano ", "Sprawdzono plik\xC3\xB3w: "},
     };
     for (const TerminalCase& c : cases) {
         SCOPED_TRACE(c.language);
@@ -54,6 +57,15 @@ TEST_F(UpdaterTest, RunShowsItsStatusAndBarsOnTheTerminalInItsLanguage) {
         EXPECT_TRUE(std::regex_search(screen, std::regex(R"(KiB of 293\.0 KiB, [0-9.]+ [KM]iB/s)")))
             << screen;
         EXPECT_TRUE(std::regex_search(screen, std::regex("\x1b\\[[0-9]+A"))) << screen;
+        // The run's record scrolls up above the block, each line once, and the block is drawn
+        // again below the summary.
+        const size_t fetched = screen.find("\x1b[J" + c.fetched);
+        const size_t summary = screen.find("\x1b[J" + c.summary);
+        ASSERT_NE(fetched, std::string::npos) << screen;
+        ASSERT_NE(summary, std::string::npos) << screen;
+        EXPECT_EQ(screen.find(c.summary, summary + 4), std::string::npos) << screen;
+        EXPECT_LT(fetched, summary);
+        EXPECT_NE(screen.find(c.label, summary), std::string::npos) << screen;
         EXPECT_TRUE(HoldsRelease(m_install));
         // On a terminal the installed updater waits for its working copy (and so collects
         // it): its status is the copy's.
@@ -88,6 +100,10 @@ TEST_F(UpdaterTest, OnADumbTerminalTheRunIsPlainLinesWithTheLocatorsWait) {
     EXPECT_LT(looking, downloading);
     EXPECT_LT(screen.rfind("\r\nDownloading "), bars); // the bars once, as the window closed
     EXPECT_EQ(screen.find("Looking for the update server...", looking + 3), std::string::npos);
+    // The run's record as plain lines too, its summary once.
+    const size_t summary = screen.find("\r\nChecked ");
+    ASSERT_NE(summary, std::string::npos);
+    EXPECT_EQ(screen.find("\r\nChecked ", summary + 2), std::string::npos);
     EXPECT_TRUE(HoldsRelease(m_install));
 }
 

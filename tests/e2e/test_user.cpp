@@ -62,6 +62,8 @@ std::vector<std::string> TestUser::Environment(const std::vector<std::string>& e
         "TLG_DISPLAY=headless",
         // A failed try is tried again at once: a test of the pacing sets its own pause.
         "TLG_RETRY_PAUSE_MS=0",
+        // A run at start-up does not wait for a network: the private one has only loopback.
+        "TLG_NETWORK_WAIT_MS=0",
     };
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* value = std::getenv(name))

@@ -74,6 +74,13 @@ bool Xdotool(const std::string& display, const std::vector<std::string>& argumen
     return RunXdotool(display, arguments).has_value();
 }
 
+std::string FocusedWindow(const std::string& display) {
+    std::string id;
+    if (const auto focus = RunXdotool(display, {"getwindowfocus"}))
+        std::istringstream(*focus) >> id;
+    return id;
+}
+
 XWindow WaitForWindow(const std::string& display, const std::string& title, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {

@@ -17,6 +17,8 @@ struct XWindow {
 XWindow WaitForWindow(const std::string& display, const std::string& title, int timeoutMs);
 // Runs xdotool on the display with these arguments; true when it succeeded.
 bool Xdotool(const std::string& display, const std::vector<std::string>& arguments);
+// The decimal id of the window that has the keyboard focus; empty when xdotool failed.
+std::string FocusedWindow(const std::string& display);
 // What xprop says of one property of the window ("WM_CLASS(STRING) = ..."); empty when it
 // failed.
 std::string XProperty(const std::string& display, const std::string& windowId,

@@ -50,7 +50,8 @@ as_user() {
   shift
   local search=()
   [[ -z ${LD_LIBRARY_PATH+set} ]] || search=(LD_LIBRARY_PATH="$LD_LIBRARY_PATH")
-  env -i PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 TLG_DISPLAY=headless "${search[@]}" \
+  env -i PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 TLG_DISPLAY=headless TLG_NETWORK_WAIT_MS=0 \
+    "${search[@]}" \
     XDG_CONFIG_DIRS="$root/etc/xdg" XDG_RUNTIME_DIR="$home/runtime" "${unprivileged[@]}" "$@" \
     </dev/null >>"$home/output" 2>&1
 }
@@ -89,7 +90,7 @@ done
 echo "-- the command refuses a HOME that is unset or not absolute"
 cd "$scratch"
 for setting in unset "" relative/home; do
-  environment=(PATH=/usr/bin:/bin LANG=C.UTF-8 TLG_DISPLAY=headless)
+  environment=(PATH=/usr/bin:/bin LANG=C.UTF-8 TLG_DISPLAY=headless TLG_NETWORK_WAIT_MS=0)
   [[ $setting == unset ]] || environment+=(HOME="$setting")
   status=0
   env -i "${environment[@]}" "${unprivileged[@]}" "$root/usr/bin/tovoliteguardupdater" /startup \

@@ -303,3 +303,8 @@ int GetSystemMetrics(int index);
 // Keyboard state as the thread's input has seen it: the high bit is set while a key is down.
 short GetKeyState(int virtual_key);
 BOOL IsChild(HWND parent, HWND hwnd);
+
+// A line of a run's record (Windows-1250, without its end), shown as the display fits: on a
+// terminal above the live block (a plain line where the cursor cannot move), on standard
+// output when that is not the terminal or nobody watches, nowhere in a window.
+void ShowRecordLine(LPCSTR line);

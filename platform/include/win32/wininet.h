@@ -102,3 +102,9 @@ constexpr DWORD HTTP_QUERY_FLAG_NUMBER = 0x20000000;
 // index, when given, must point to 0: only a header's first occurrence is read.
 BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength,
                     LPDWORD index);
+
+// Whether the machine has a way out: a route through an interface other than loopback
+// (*flags gets INTERNET_CONNECTION_LAN then, else 0). It says nothing of whether a server
+// answers; reserved must be 0.
+constexpr DWORD INTERNET_CONNECTION_LAN = 0x02;
+BOOL InternetGetConnectedState(LPDWORD flags, DWORD reserved);

@@ -15,6 +15,7 @@
 
 #include "net/http_timeouts.h"
 #include "net/http_transfer.h"
+#include "net/network_route.h"
 #include "net/object_path.h"
 
 enum class InternetKind { session, connection, request };
@@ -458,4 +459,10 @@ BOOL InternetCloseHandle(HINTERNET internet) {
     }
     delete internet;
     return TRUE;
+}
+
+BOOL InternetGetConnectedState(LPDWORD flags, DWORD reserved) {
+    const bool connected = reserved == 0 && plat::net::has_outside_route();
+    if (flags) *flags = connected ? INTERNET_CONNECTION_LAN : 0;
+    return connected ? TRUE : FALSE;
 }

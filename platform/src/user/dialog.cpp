@@ -128,7 +128,10 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const DLGTEMPLATEDATA* dialo
     }
     if (!IsWindow(hwnd)) return nullptr;
     DialogState* state = dialog_state(hwnd);
-    if ((dialog->style & WS_VISIBLE) && state && !state->ended) ShowWindow(hwnd, SW_SHOWNORMAL);
+    // A dialog that showed itself while it was set up (without taking the focus, say) stays as
+    // it showed itself.
+    if ((dialog->style & WS_VISIBLE) && state && !state->ended && !IsWindowVisible(hwnd))
+        ShowWindow(hwnd, SW_SHOWNORMAL);
     return hwnd;
 }
 

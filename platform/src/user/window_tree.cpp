@@ -126,7 +126,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
         created->style |= WS_VISIBLE;
         invalidate_client(*created, true);
         if (!created->is_child()) {
-            display().window_shown(*created, true);
+            display().window_shown(*created, true, true);
             SetActiveWindow(hwnd);
         }
     }
@@ -191,6 +191,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
     if (!w) return FALSE;
     const BOOL was_visible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
     const bool show = command != SW_HIDE;
+    const bool activates = show && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
+                           command != SW_MINIMIZE && command != SW_SHOWMINIMIZED;
     if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED) w->style |= WS_MINIMIZE;
     if (command == SW_RESTORE || command == SW_SHOWNORMAL) w->style &= ~WS_MINIMIZE;
     if (bool(was_visible) != show) {
@@ -209,11 +211,9 @@ BOOL ShowWindow(HWND hwnd, int command) {
                     break;
                 }
         }
-        if (!w->is_child()) display().window_shown(*w, show);
+        if (!w->is_child()) display().window_shown(*w, show, activates);
     }
-    if (show && !w->is_child() && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
-        command != SW_MINIMIZE && command != SW_SHOWMINIMIZED)
-        SetActiveWindow(hwnd);
+    if (activates && !w->is_child()) SetActiveWindow(hwnd);
     return was_visible;
 }
 

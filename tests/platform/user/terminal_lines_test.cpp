@@ -83,6 +83,18 @@ TEST(LiveBlock, AfterAResizeGoesUpOverTheRewrappedRowsAndErasesBelow) {
     }
 }
 
+// A line printed during a run takes the block's first row and the block is drawn again below
+// it; before any block the line is just printed.
+TEST(LiveBlock, ALinePrintedAboveTakesTheBlocksPlaceAndTheBlockFollows) {
+    LiveBlock block;
+    EXPECT_EQ(block.above({"first", 5}, 80), "first\033[K\r\n");
+    block.redraw({{std::string(60, '#'), 60}, {"7 B", 3}}, 80);
+    EXPECT_EQ(block.above({"second", 6}, 40),
+              "\r\033[3A\033[Jsecond\033[K\r\n" + std::string(60, '#') + "\033[K\r\n7 B\033[K\r\n");
+    // The block stands below the line as it was: a redraw of the same lines draws nothing.
+    EXPECT_EQ(block.redraw({{std::string(60, '#'), 60}, {"7 B", 3}}, 40), "");
+}
+
 TEST(TransferLine, TellsSizeRateAndTimeLeftOfWhatIsKnown) {
     struct Case {
         plat::net::BodyProgress progress;

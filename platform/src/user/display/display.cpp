@@ -9,6 +9,7 @@
 #include "user/display/unattended_display.h"
 #include "user/thread_queue.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -74,6 +75,12 @@ void DialogForm::cancel() {
     if (press(VK_ESCAPE)) EndDialog(m_dialog, IDCANCEL);
 }
 
+void Display::record_line(const std::string& line) {
+    const std::string text = line + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
 int Display::message_box(HWND owner, const char* text, const char* caption, UINT type) {
     return plat::ui::headless_message_box(owner, text, caption, type);
 }
@@ -90,3 +97,7 @@ void set_display(std::unique_ptr<Display> backend) {
 }
 
 } // namespace plat::user
+
+void ShowRecordLine(LPCSTR line) {
+    plat::user::display().record_line(line ? line : "");
+}

@@ -51,13 +51,16 @@ public:
     // The window is about to go, its controls still there (before its WM_DESTROY).
     virtual void window_closing(Window&) {}
     virtual void window_destroyed(Window&) {}
-    virtual void window_shown(Window&, bool /*shown*/) {}
+    // Shown or hidden; a window shown without `activate` leaves the focus where it is.
+    virtual void window_shown(Window&, bool /*shown*/, bool /*activate*/) {}
     virtual void window_moved(Window&) {}
     virtual void window_title_changed(Window&) {}
     virtual void window_icon_changed(Window&) {}
     virtual void window_raised(Window&) {}
     // The window's back buffer changed; show it.
     virtual void present(Window&) {}
+    // A line of a run's record (ShowRecordLine); by default written on standard output.
+    virtual void record_line(const std::string& line);
 
     virtual gdi::Rect screen() const { return {0, 0, 1024, 768}; }
     // Text the user copied, or with `primary` the text last selected (X11's primary

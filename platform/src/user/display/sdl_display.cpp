@@ -133,16 +133,26 @@ public:
         if (window) sdl_.SDL_DestroyWindow(window);
     }
 
-    void window_shown(Window& top, bool shown) override {
+    void window_shown(Window& top, bool shown, bool activate) override {
         if (SDL_Window* window = find(top.handle)) {
-            if (shown) {
+            if (shown && activate) {
                 sdl_.SDL_ShowWindow(window);
                 sdl_.SDL_RaiseWindow(window);
+            } else if (shown) {
+                // Shown where the window manager puts it, the focus left where it is.
+                sdl_.SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
+                if (SDL_SysWMinfo info; x11_info(window, info))
+                    set_x11_no_focus_on_map(info.info.x11.display, info.info.x11.window);
+                sdl_.SDL_ShowWindow(window);
+                sdl_.SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "0");
             } else {
                 sdl_.SDL_HideWindow(window);
             }
         }
     }
+
+    // The window shows the run; its record is in the log.
+    void record_line(const std::string&) override {}
 
     void window_moved(Window& top) override {
         if (SDL_Window* window = find(top.handle)) {
@@ -225,10 +235,14 @@ private:
     // cannot change while other threads may read the environment): set on X11 before the
     // window is first shown.
     void set_class(SDL_Window* window) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (sdl_.SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        if (SDL_SysWMinfo info; x11_info(window, info))
             set_x11_class(info.info.x11.display, info.info.x11.window, kWindowClass);
+    }
+
+    // The window's X display and id; false where the window is not an X one.
+    bool x11_info(SDL_Window* window, SDL_SysWMinfo& info) {
+        SDL_VERSION(&info.version);
+        return sdl_.SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
     }
 
     SDL_Window* find(HWND hwnd) {

@@ -2,6 +2,7 @@
 
 #include "kernel/run_time_library.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cstdlib>
@@ -21,6 +22,8 @@ struct Xlib {
     decltype(&::XGetDefault) XGetDefault = nullptr;
     decltype(&::XSetClassHint) XSetClassHint = nullptr;
     decltype(&::XFlush) XFlush = nullptr;
+    decltype(&::XInternAtom) XInternAtom = nullptr;
+    decltype(&::XChangeProperty) XChangeProperty = nullptr;
 };
 
 const Xlib* xlib() {
@@ -35,6 +38,8 @@ const Xlib* xlib() {
         library.find(x.XGetDefault, "XGetDefault");
         library.find(x.XSetClassHint, "XSetClassHint");
         library.find(x.XFlush, "XFlush");
+        library.find(x.XInternAtom, "XInternAtom");
+        library.find(x.XChangeProperty, "XChangeProperty");
         return library.loaded() ? &x : nullptr;
     }();
     return loaded;
@@ -67,6 +72,17 @@ void set_x11_class(void* display, unsigned long window, const char* name) {
     XClassHint hint{const_cast<char*>(name), const_cast<char*>(name)};
     x->XSetClassHint(static_cast<Display*>(display), window, &hint);
     x->XFlush(static_cast<Display*>(display));
+}
+
+void set_x11_no_focus_on_map(void* display, unsigned long window) {
+    const Xlib* x = xlib();
+    if (!x || !display) return;
+    auto* const connection = static_cast<Display*>(display);
+    const Atom user_time = x->XInternAtom(connection, "_NET_WM_USER_TIME", False);
+    const long never = 0;
+    x->XChangeProperty(connection, window, user_time, XA_CARDINAL, 32, PropModeReplace,
+                       reinterpret_cast<const unsigned char*>(&never), 1);
+    x->XFlush(connection);
 }
 
 } // namespace plat::user

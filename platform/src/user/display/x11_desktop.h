@@ -13,4 +13,8 @@ float x11_dpi();
 // managers and taskbars read it (WM_CLASS). Before the window is mapped.
 void set_x11_class(void* display, unsigned long window, const char* name);
 
+// Asks the window manager not to give the window the focus when it is next mapped: a user time
+// of 0 (_NET_WM_USER_TIME) says that no user action asked for it. Before the window is mapped.
+void set_x11_no_focus_on_map(void* display, unsigned long window);
+
 } // namespace plat::user

@@ -27,6 +27,10 @@ public:
     // below.
     std::string redraw(std::vector<ShownLine> lines, int columns);
 
+    // The bytes that print `line` where the block starts and draw the block again below it,
+    // so that lines printed during a run scroll up above the block.
+    std::string above(const ShownLine& line, int columns);
+
     // Leaves the block standing as it is: the next redraw starts a new block below it.
     void release() { m_shown.clear(); }
 

@@ -158,6 +158,16 @@ void Terminal::print_changed_texts(const std::vector<BlockLine>& lines) {
     m_plain_lines = lines;
 }
 
+void Terminal::print_line(std::string_view cp1250) {
+    std::lock_guard lock(m_state);
+    const std::string line = m_encoding.from_cp1250(std::string(cp1250));
+    if (!m_moves_cursor) {
+        write(line + "\n");
+        return;
+    }
+    write(m_block.above({line, static_cast<int>(cp1250.size())}, columns()));
+}
+
 void Terminal::release_block(HWND window) {
     std::lock_guard lock(m_state);
     if (window != m_block_window) return;

@@ -65,6 +65,9 @@ public:
     // The window is gone: its block stays as it was last drawn (on a plain terminal, its
     // bars are printed now, as they stood last).
     void release_block(HWND window);
+    // Prints one line (Windows-1250, without its end) above the live block, which is drawn
+    // again below it; on a plain terminal just the line.
+    void print_line(std::string_view cp1250);
 
 private:
     // Whether what is typed comes to this process: false when the terminal's foreground is

@@ -7,6 +7,7 @@
 #include "user/display/window_view.h"
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace plat::user::terminal {
 
@@ -33,6 +34,16 @@ void TerminalDisplay::window_closing(Window& top) {
 
 void TerminalDisplay::window_destroyed(Window& top) {
     m_terminal.release_block(top.handle);
+}
+
+// Standard output that is not the terminal (a pipe, a file) takes the line as a script
+// expects it; otherwise it goes above the live block.
+void TerminalDisplay::record_line(const std::string& line) {
+    if (!isatty(STDOUT_FILENO)) {
+        Display::record_line(line);
+        return;
+    }
+    m_terminal.print_line(line);
 }
 
 int TerminalDisplay::message_box(HWND, const char* text, const char* caption, UINT type) {

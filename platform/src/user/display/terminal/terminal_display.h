@@ -25,6 +25,7 @@ public:
     void present(Window& top) override;
     void window_closing(Window& top) override;
     void window_destroyed(Window& top) override;
+    void record_line(const std::string& line) override;
     int message_box(HWND owner, const char* text, const char* caption, UINT type) override;
     std::unique_ptr<DialogForm> modal_form(HWND dialog) override;
 
