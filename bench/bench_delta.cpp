@@ -8,15 +8,27 @@
 //   delta_first_install:  the compressed copy against `zstd` at the same level and window;
 //                         at most 1.05 times;
 //   delta_apply:          the updater's decoder applying the daily patch into a file against
-//                         `zstd -d --patch-from`; at most 1.3 times its time (best of three).
+//                         `zstd -d --patch-from`; at most 1.3 times its time (best of three);
+//   delta_peak_memory:    the peak memory of an update run (a process of its own, this program
+//                         with --run) that fetches the daily patch from nginx on loopback and
+//                         applies it to the installed database; at most 64 MB plus the
+//                         database's size.
 // The database is 120 MB of SHA-256 hash lines; each day's change adds 2,000 lines (half at
 // the end, half scattered) and removes 400. Usage: bench_delta [LEVEL] (default 19).
+#include "settings/install_folder.h"
 #include "tools/manifest/zstd_encoder.h"
+#include "update/checksum.h"
+#include "update/delta_index.h"
+#include "update/locator.h"
+#include "update/release_keys.h"
 #include "update/sha256.h"
+#include "update/update_run.h"
 #include "win32/compression.h"
 
 #include "target_line.h"
 #include "tests/support/finished_run.h"
+#include "tests/support/locator_service.h"
+#include "tests/support/nginx_server.h"
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
@@ -24,6 +36,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -37,6 +50,9 @@ constexpr int kAddedLines = 2000;
 constexpr int kRemovedLines = 400;
 constexpr int kTimings = 3;
 constexpr int kDaysBehind = 7;
+constexpr const char* kWebAddress = "127.0.0.87";
+constexpr const char* kLocatorAddress = "127.0.0.88";
+constexpr double kMemoryAllowanceMb = 64.0;
 
 std::string HashLine(std::uint64_t n) {
     return Sha256Hex(&n, sizeof n) + "\n";
@@ -144,9 +160,77 @@ void SizeTarget(const char* name, std::size_t ours, std::size_t theirs, double g
            Formatted("(%zu vs %zu B %s)", ours, theirs, what));
 }
 
+// One update run in this process, of the release the locator names; its peak resident memory
+// (VmHWM, in kB) goes to the file peakFile. The kernel's count for the whole process would
+// include this program's own databases: the process is spawned from them, and the memory it
+// shared until its exec counts towards it.
+int RunOneUpdate(const char* host, const char* port, const char* peakFile) {
+    SetLocatorSettings({host, std::atoi(port), 5000});
+    SetReleaseKeys({});
+    RunUpdate(nullptr);
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) Write(peakFile, line.substr(6));
+    return 0;
+}
+
+// A release of today's database with its index offering the patch from yesterday's, on nginx;
+// an installation holding yesterday's. The update run's peak memory while it fetches and
+// applies the patch, against the allowance over the database's size.
+bool MeasurePeakMemory(const std::string& root, const std::string& yesterday,
+                       const std::string& today, const std::string& patch) {
+    namespace fs = std::filesystem;
+    const fs::path base(root), release = base / "www" / "daily", install = base / "install";
+    ::setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (base / "data").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (base / "state").c_str(), 1);
+    // The run's registry says the run-time libraries are installed.
+    WriteRegistryString(HKEY_CURRENT_USER, "Software\\TovoNet\\TovoLiteGuard", "VCREDIST", "si");
+    fs::create_directories(release / kDeltaObjectFolder);
+    fs::create_directories(install);
+    Write(release / "signatures.db", today);
+    Write(install / "signatures.db", yesterday);
+    Write(release / "tlgrep.ini", "signatures.db;" + std::to_string(today.size()) + ";" +
+                                      std::to_string(ComputeChecksum(today.data(), today.size())) +
+                                      "\r\n");
+    const Sha256Digest patchDigest = *Sha256(patch.data(), patch.size());
+    DeltaIndex index;
+    DeltaFile& file = index.files["signatures.db"];
+    file.digest = *Sha256(today.data(), today.size());
+    file.uSize = static_cast<std::uint32_t>(today.size());
+    file.patches[*Sha256(yesterday.data(), yesterday.size())] = {
+        patchDigest, static_cast<std::uint32_t>(patch.size())};
+    Write(release / kDeltaIndexName, FormatDeltaIndex(index));
+    Write(release / DeltaObjectPath(patchDigest), patch);
+
+    tlg::test::NginxServer nginx(kWebAddress, (base / "www").string());
+    tlg::test::LocatorService locator(kLocatorAddress, "http://" + nginx.HostPort() + "/daily;");
+    const std::string peakFile = (base / "peak.kb").string();
+    const tlg::test::FinishedRun run =
+        tlg::test::RunToEnd({fs::canonical("/proc/self/exe").string(), "--run", kLocatorAddress,
+                             std::to_string(locator.Port()), peakFile},
+                            {}, install.string());
+    const std::string installed = Read(install / "signatures.db");
+    const double goalMb = kMemoryAllowanceMb + static_cast<double>(today.size()) / (1 << 20);
+    const long peakKb = std::atol(Read(peakFile).c_str());
+    if (run.status != 0 || installed != today || peakKb <= 0) {
+        PrintTarget("delta_peak_memory", "failed: the database was not updated",
+                    Formatted("<= %.1f MB", goalMb), false);
+        return false;
+    }
+    const double peakMb = static_cast<double>(peakKb) / 1024.0;
+    PrintTarget("delta_peak_memory",
+                Formatted("%.1f MB (a %.1f MB database, a %zu B patch)", peakMb,
+                          static_cast<double>(today.size()) / (1 << 20), patch.size()),
+                Formatted("<= %.1f MB", goalMb), peakMb <= goalMb);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--run")
+        return RunOneUpdate(argv[2], argv[3], argv[4]);
     const int level = argc > 1 ? std::atoi(argv[1]) : kDefaultDeltaLevel;
     tlg::test::TempDir dir;
     std::string added;
@@ -236,5 +320,5 @@ int main(int argc, char** argv) {
     std::snprintf(detail, sizeof detail, "(%.0f ms vs %.0f ms, best of %d)", best * 1000,
                   bestZstd * 1000, kTimings);
     Target("delta_apply", best / bestZstd, 1.3, detail);
-    return 0;
+    return MeasurePeakMemory(dir / "memory", yesterday, today, patch) ? 0 : 1;
 }
