@@ -1,24 +1,44 @@
-// The daily update of a signature database as a delta, against zstd's own command line on the
-// same two files in the same run:
-//   delta_wire_bytes: the patch tlg-manifest publishes (its encoder, same level and window)
-//                     against `zstd --patch-from`; at most 1.1 times its size;
-//   delta_apply:      the updater's decoder applying it into a file against
-//                     `zstd -d --patch-from`; at most 1.3 times its time (best of three).
-// The database is 120 MB of SHA-256 hash lines; the day's change adds 2,000 lines (half at the
-// end, half scattered) and removes 400. Usage: bench_delta [LEVEL] (default 19).
+// The update of a signature database as a delta, against yardsticks made in the same run:
+//   delta_wire_bytes:     the daily patch tlg-manifest publishes (its encoder, same level and
+//                         window) against `zstd --patch-from`; at most 1.1 times its size;
+//   delta_wire_vs_xz:     the same patch against the day's added lines alone compressed with
+//                         `xz -9e`; at most 1.5 times their size;
+//   delta_seven_behind:   the patch from the database of seven days before against
+//                         `zstd --patch-from` between the same two files; at most 1.1 times;
+//   delta_first_install:  the compressed copy against `zstd` at the same level and window;
+//                         at most 1.05 times;
+//   delta_apply:          the updater's decoder applying the daily patch into a file against
+//                         `zstd -d --patch-from`; at most 1.3 times its time (best of three);
+//   delta_peak_memory:    the peak memory of an update run (a process of its own, this program
+//                         with --run) that fetches the daily patch from nginx on loopback and
+//                         applies it to the installed database; at most 64 MB plus the
+//                         database's size.
+// The database is 120 MB of SHA-256 hash lines; each day's change adds 2,000 lines (half at
+// the end, half scattered) and removes 400. Usage: bench_delta [LEVEL] (default 19).
+#include "settings/install_folder.h"
 #include "tools/manifest/zstd_encoder.h"
+#include "update/checksum.h"
+#include "update/delta_index.h"
+#include "update/locator.h"
+#include "update/release_keys.h"
 #include "update/sha256.h"
+#include "update/update_run.h"
 #include "win32/compression.h"
 
+#include "target_line.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/finished_run.h"
+#include "tests/support/locator_service.h"
+#include "tests/support/nginx_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_addresses.h"
 
 #include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -31,27 +51,62 @@ constexpr std::size_t kDatabaseBytes = 120'000'000;
 constexpr int kAddedLines = 2000;
 constexpr int kRemovedLines = 400;
 constexpr int kTimings = 3;
+constexpr int kDaysBehind = 7;
+constexpr const char* kWebAddress = tlg::test::kBenchDeltaWebAddress;
+constexpr const char* kLocatorAddress = tlg::test::kBenchDeltaLocatorAddress;
+constexpr double kMemoryAllowanceMb = 64.0;
 
 std::string HashLine(std::uint64_t n) {
     return Sha256Hex(&n, sizeof n) + "\n";
 }
 
-void Databases(std::string& yesterday, std::string& today) {
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string bytes;
+    bytes.reserve(lines.size() * 65);
+    for (const std::string& line : lines)
+        bytes += line;
+    return bytes;
+}
+
+// One day's change in one pass: kRemovedLines lines dropped and half the new lines put at
+// random places, the other half at the end. The new lines go to added as well.
+std::vector<std::string> NextDay(const std::vector<std::string>& lines, int day,
+                                 std::string& added) {
+    std::mt19937_64 rng(18 + day);
+    std::vector<bool> removed(lines.size()), insertBefore(lines.size());
+    for (int i = 0; i < kRemovedLines; ++i)
+        removed[rng() % lines.size()] = true;
+    for (int i = 0; i < kAddedLines / 2; ++i)
+        insertBefore[rng() % lines.size()] = true;
+    std::uint64_t next = 1'000'000'000ull * static_cast<std::uint64_t>(day);
+    const auto newLine = [&] {
+        std::string line = HashLine(next++);
+        added += line;
+        return line;
+    };
+    std::vector<std::string> result;
+    result.reserve(lines.size() + kAddedLines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (insertBefore[i]) result.push_back(newLine());
+        if (!removed[i]) result.push_back(lines[i]);
+    }
+    while (added.size() < kAddedLines * 65u)
+        result.push_back(newLine());
+    return result;
+}
+
+// The databases of kDaysBehind + 1 days, the oldest first, and the last day's added lines.
+std::vector<std::string> Databases(std::string& lastAdded) {
     std::vector<std::string> lines;
     for (std::uint64_t n = 0; lines.size() * 65 < kDatabaseBytes; ++n)
         lines.push_back(HashLine(n));
-    for (const std::string& line : lines)
-        yesterday += line;
-    std::mt19937_64 rng(18);
-    for (int i = 0; i < kRemovedLines; ++i)
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(rng() % lines.size()));
-    for (int i = 0; i < kAddedLines / 2; ++i)
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(rng() % lines.size()),
-                     HashLine(1'000'000'000 + i));
-    for (int i = kAddedLines / 2; i < kAddedLines; ++i)
-        lines.push_back(HashLine(1'000'000'000 + i));
-    for (const std::string& line : lines)
-        today += line;
+    std::vector<std::string> days{Joined(lines)};
+    for (int day = 1; day <= kDaysBehind; ++day) {
+        lastAdded.clear();
+        lines = NextDay(lines, day, lastAdded);
+        days.push_back(Joined(lines));
+    }
+    return days;
 }
 
 void Write(const std::string& path, const std::string& bytes) {
@@ -88,20 +143,106 @@ bool ApplyPatch(const std::string& patch, const std::string& base, const std::st
 }
 
 void Target(const char* name, double ratio, double goal, const std::string& detail) {
-    std::printf("target %s: %.3fx %s (goal <= %.2fx) %s\n", name, ratio, detail.c_str(), goal,
-                ratio > 0 && ratio <= goal ? "ok" : "short");
+    PrintTarget(name, Formatted("%.3fx %s", ratio, detail.c_str()), Formatted("<= %.2fx", goal),
+                ratio > 0 && ratio <= goal);
+}
+
+// The size of what a command line wrote to out, 0 when it failed.
+std::size_t MadeBy(const std::vector<std::string>& command, const std::string& out) {
+    const auto made = tlg::test::RunToEnd(command);
+    return made.status == 0 ? Read(out).size() : 0;
+}
+
+void SizeTarget(const char* name, std::size_t ours, std::size_t theirs, double goal,
+                const char* what) {
+    Target(name, theirs ? static_cast<double>(ours) / static_cast<double>(theirs) : 0.0, goal,
+           Formatted("(%zu vs %zu B %s)", ours, theirs, what));
+}
+
+// One update run in this process, of the release the locator names; its peak resident memory
+// (VmHWM, in kB) goes to the file peakFile. The kernel's count for the whole process would
+// include this program's own databases: the process is spawned from them, and the memory it
+// shared until its exec counts towards it.
+int RunOneUpdate(const char* host, const char* port, const char* peakFile) {
+    SetLocatorSettings({host, std::atoi(port), 5000});
+    SetReleaseKeys({});
+    RunUpdate(nullptr);
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) Write(peakFile, line.substr(6));
+    return 0;
+}
+
+// A release of today's database with its index offering the patch from yesterday's, on nginx;
+// an installation holding yesterday's. The update run's peak memory while it fetches and
+// applies the patch, against the allowance over the database's size.
+bool MeasurePeakMemory(const std::string& root, const std::string& yesterday,
+                       const std::string& today, const std::string& patch) {
+    namespace fs = std::filesystem;
+    const fs::path base(root), release = base / "www" / "daily", install = base / "install";
+    ::setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (base / "data").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (base / "state").c_str(), 1);
+    // The run's registry says the run-time libraries are installed.
+    WriteRegistryString(HKEY_CURRENT_USER, "Software\\TovoNet\\TovoLiteGuard", "VCREDIST", "si");
+    fs::create_directories(release / kDeltaObjectFolder);
+    fs::create_directories(install);
+    Write(release / "signatures.db", today);
+    Write(install / "signatures.db", yesterday);
+    Write(release / "tlgrep.ini", "signatures.db;" + std::to_string(today.size()) + ";" +
+                                      std::to_string(ComputeChecksum(today.data(), today.size())) +
+                                      "\r\n");
+    const Sha256Digest patchDigest = *Sha256(patch.data(), patch.size());
+    DeltaIndex index;
+    DeltaFile& file = index.files["signatures.db"];
+    file.digest = *Sha256(today.data(), today.size());
+    file.uSize = static_cast<std::uint32_t>(today.size());
+    file.patches[*Sha256(yesterday.data(), yesterday.size())] = {
+        patchDigest, static_cast<std::uint32_t>(patch.size())};
+    Write(release / kDeltaIndexName, FormatDeltaIndex(index));
+    Write(release / DeltaObjectPath(patchDigest), patch);
+
+    tlg::test::NginxServer nginx(kWebAddress, (base / "www").string());
+    tlg::test::LocatorService locator(kLocatorAddress, "http://" + nginx.HostPort() + "/daily;");
+    const std::string peakFile = (base / "peak.kb").string();
+    const tlg::test::FinishedRun run =
+        tlg::test::RunToEnd({fs::canonical("/proc/self/exe").string(), "--run", kLocatorAddress,
+                             std::to_string(locator.Port()), peakFile},
+                            {}, install.string());
+    const std::string installed = Read(install / "signatures.db");
+    const double goalMb = kMemoryAllowanceMb + static_cast<double>(today.size()) / (1 << 20);
+    const long peakKb = std::atol(Read(peakFile).c_str());
+    if (run.status != 0 || installed != today || peakKb <= 0) {
+        PrintTarget("delta_peak_memory", "failed: the database was not updated",
+                    Formatted("<= %.1f MB", goalMb), false);
+        return false;
+    }
+    const double peakMb = static_cast<double>(peakKb) / 1024.0;
+    PrintTarget("delta_peak_memory",
+                Formatted("%.1f MB (a %.1f MB database, a %zu B patch)", peakMb,
+                          static_cast<double>(today.size()) / (1 << 20), patch.size()),
+                Formatted("<= %.1f MB", goalMb), peakMb <= goalMb);
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--run")
+        return RunOneUpdate(argv[2], argv[3], argv[4]);
     const int level = argc > 1 ? std::atoi(argv[1]) : kDefaultDeltaLevel;
     tlg::test::TempDir dir;
-    std::string yesterday, today;
-    Databases(yesterday, today);
+    std::string added;
+    const std::vector<std::string> days = Databases(added);
+    const std::string& today = days.back();
+    const std::string& yesterday = days[days.size() - 2];
+    const std::string& weekAgo = days.front();
     const std::string base = dir / "yesterday.db", target = dir / "today.db";
+    const std::string oldest = dir / "week-ago.db", addedLines = dir / "added.txt";
     Write(base, yesterday);
     Write(target, today);
+    Write(oldest, weekAgo);
+    Write(addedLines, added);
     // The window both use: the one tlg-manifest's encoder picks for these sizes.
     const int window = std::bit_width(std::max(yesterday.size(), today.size())) + 1;
     const std::string windowOption = "--long=" + std::to_string(window);
@@ -130,8 +271,29 @@ int main(int argc, char** argv) {
     std::printf("level %d, window 2^%d: ours %zu bytes in %.1f s, zstd %zu bytes in %.1f s, "
                 "database %zu bytes\n",
                 level, window, patch.size(), encodeSeconds, theirSize, zstdSeconds, today.size());
-    Target("delta_wire_bytes", static_cast<double>(patch.size()) / static_cast<double>(theirSize),
-           1.1, "(" + std::to_string(patch.size()) + " vs " + std::to_string(theirSize) + " B)");
+    SizeTarget("delta_wire_bytes", patch.size(), theirSize, 1.1, "zstd --patch-from");
+    SizeTarget("delta_wire_vs_xz", patch.size(),
+               MadeBy({"/usr/bin/xz", "-q", "-k", "-f", "-9e", addedLines}, addedLines + ".xz"),
+               1.5, "xz -9e of the added lines");
+
+    std::string frame;
+    const std::string_view weekAgoBytes = weekAgo;
+    if (EncodeFrame(today, &weekAgoBytes, level, frame, error))
+        SizeTarget("delta_seven_behind", frame.size(),
+                   MadeBy({"/usr/bin/zstd", "-q", "-f", "-" + std::to_string(level), windowOption,
+                           "--patch-from=" + oldest, target, "-o", dir / "week.zst"},
+                          dir / "week.zst"),
+                   1.1, "zstd --patch-from");
+    else
+        PrintTarget("delta_seven_behind", error, "<= 1.10x", false);
+    if (EncodeFrame(today, nullptr, level, frame, error))
+        SizeTarget("delta_first_install", frame.size(),
+                   MadeBy({"/usr/bin/zstd", "-q", "-f", "-" + std::to_string(level), windowOption,
+                           target, "-o", dir / "copy.zst"},
+                          dir / "copy.zst"),
+                   1.05, "zstd");
+    else
+        PrintTarget("delta_first_install", error, "<= 1.05x", false);
 
     double best = 1e9, bestZstd = 1e9;
     bool same = true;
@@ -157,5 +319,5 @@ int main(int argc, char** argv) {
     std::snprintf(detail, sizeof detail, "(%.0f ms vs %.0f ms, best of %d)", best * 1000,
                   bestZstd * 1000, kTimings);
     Target("delta_apply", best / bestZstd, 1.3, detail);
-    return 0;
+    return MeasurePeakMemory(dir / "memory", yesterday, today, patch) ? 0 : 1;
 }

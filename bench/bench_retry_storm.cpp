@@ -25,6 +25,7 @@
 #include "target_line.h"
 #include "tests/support/locator_service.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_addresses.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -51,8 +52,8 @@ using bench::SteadyClock;
 
 namespace {
 
-constexpr const char* kWebAddress = "127.0.0.87";
-constexpr const char* kLocatorAddress = "127.0.0.88";
+constexpr const char* kWebAddress = tlg::test::kBenchStormWebAddress;
+constexpr const char* kLocatorAddress = tlg::test::kBenchStormLocatorAddress;
 constexpr const char* kReleasePath = "/release";
 constexpr const char* kManifestName = "tlgrep.ini";
 constexpr int kClients = 32;

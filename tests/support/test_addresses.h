@@ -72,8 +72,12 @@ inline constexpr const char* kDeltaRunLocatorAddress = "127.0.0.81";
 inline constexpr const char* kBenchTransferAddress = "127.0.0.80";
 inline constexpr const char* kBenchRunWebAddress = "127.0.0.85";
 inline constexpr const char* kBenchRunLocatorAddress = "127.0.0.86";
+inline constexpr const char* kBenchStormWebAddress = "127.0.0.87";
+inline constexpr const char* kBenchStormLocatorAddress = "127.0.0.88";
 inline constexpr const char* kBenchLocatorServerAddress = "127.0.0.90";
 inline constexpr const char* kBenchLocatorClientAddress = "127.0.0.91";
+inline constexpr const char* kBenchDeltaWebAddress = "127.0.0.92";
+inline constexpr const char* kBenchDeltaLocatorAddress = "127.0.0.93";
 
 // End-to-end tests, inside each test program's private network: 127.0.0.100 - 127.0.0.149.
 inline constexpr const char* kVendorWebAddress = "127.0.0.100";
