@@ -16,6 +16,7 @@
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/locator_service.h"
+#include "tests/support/scripted_http_server.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,11 @@ inline void WriteText(const fs::path& path, const std::string& text) {
 inline std::string ManifestLine(const std::string& name, const std::string& bytes) {
     return name + ";" + std::to_string(bytes.size()) + ";" +
            std::to_string(ComputeChecksum(bytes.data(), bytes.size())) + "\r\n";
+}
+
+// A scripted connection that answers with the body, whole, and closes.
+inline Script Answer(const std::string& body) {
+    return {ScriptStep::Send(HttpResponse(200, "OK", body))};
 }
 
 class UpdateRunTest : public testing::Test {

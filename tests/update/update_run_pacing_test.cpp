@@ -16,17 +16,9 @@
 namespace tlg::test {
 namespace {
 
-using tlg::test::HttpResponse;
-using tlg::test::Script;
-using tlg::test::ScriptedHttpServer;
-using tlg::test::ScriptStep;
 using namespace std::chrono_literals;
 
 constexpr const char* kAddress = tlg::test::kPacingAddress;
-
-Script Answer(const std::string& body) {
-    return {ScriptStep::Send(HttpResponse(200, "OK", body))};
-}
 
 Script Busy(const std::string& retryAfter = "") {
     return {ScriptStep::Send(

@@ -14,11 +14,6 @@
 namespace tlg::test {
 namespace {
 
-using tlg::test::HttpResponse;
-using tlg::test::Script;
-using tlg::test::ScriptedHttpServer;
-using tlg::test::ScriptStep;
-
 const std::string kErrorUpdating = "Error: Error updating TovoLiteGuard";
 const std::string kErrorConnecting = "Error: Unable do connect the update server";
 
@@ -93,10 +88,6 @@ Script CutShort(const std::string& body, ScriptStep end) {
     const std::string whole = HttpResponse(200, "OK", body);
     return {ScriptStep::Send(whole.substr(0, whole.size() - body.size() / 2)),
             ScriptStep::Pause(20), std::move(end)};
-}
-
-Script Answer(const std::string& body) {
-    return {ScriptStep::Send(HttpResponse(200, "OK", body))};
 }
 
 // Shortens how long a transfer waits for data, so that a server that hangs costs little.
