@@ -127,6 +127,7 @@ protected:
         VendorSideSettings paced;
         paced.limitRate = 30000;
         StartVendor(paced);
+        m_before = FolderFiles(m_install);
     }
 
     // Starts the installed updater on the display and waits for its main window.
@@ -176,6 +177,12 @@ protected:
         const XWindow message =
             WaitForWindow(m_xvfb->Display(), language.stopCaption, kWindowTimeoutMs);
         ASSERT_FALSE(message.id.empty()) << "no stop message";
+        // The run halted before its message: while the message is up, long enough for a run
+        // going on behind it to finish two more files (the server sends one in two seconds),
+        // the server's log gains at most the transfer the stop cut.
+        const std::size_t asked = m_vendor->WebServerRequests().size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+        EXPECT_LE(m_vendor->WebServerRequests().size(), asked + 1);
         ExpectOwnedBy(message, m_window);
         ASSERT_TRUE(Xdotool(m_xvfb->Display(), {"windowfocus", "--sync", message.id}));
         ASSERT_TRUE(Xdotool(m_xvfb->Display(), {"key", "Return"}));
@@ -184,6 +191,22 @@ protected:
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_EQ(copies[0].exitStatus, 0);
         EXPECT_TRUE(ReadScannerStarts(m_user.ScannerLog()).empty());
+        ExpectNothingSwitched();
+    }
+
+    // A stopped run wrote and renamed nothing: every file is as it was, no file of the release
+    // is in place; what it fetched waits in the record of kept files for the next run.
+    void ExpectNothingSwitched() {
+        const std::map<std::string, std::string> now = FolderFiles(m_install);
+        for (const auto& [name, bytes] : m_before) {
+            if (name == "TovoLiteGuard.cfg" || name == "tlgupd.exe") continue;
+            EXPECT_EQ(now.count(name) ? now.at(name) : "(gone)", bytes) << name;
+        }
+        for (const auto& [name, bytes] : ReleaseFiles()) {
+            if (m_before.count(name)) continue;
+            EXPECT_FALSE(now.count(name)) << name << " was put in place";
+        }
+        EXPECT_TRUE(now.count("tlgstage.lst")) << "nothing fetched was kept";
     }
 
     // Checks a screenshot of the window against what its design fixes.
@@ -252,6 +275,7 @@ protected:
     std::unique_ptr<XvfbServer> m_xvfb;
     std::unique_ptr<ProcessChain> m_chain;
     XWindow m_window; // the main window
+    std::map<std::string, std::string> m_before;
 };
 
 // Two screenshots a moment apart: the look, and the bars moving; Escape (Polish) and Enter
