@@ -9,6 +9,7 @@
 #include "tests/support/xvfb_server.h"
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -338,9 +339,12 @@ bool WaitForFrame(const std::string& display, const std::string& window) {
     return false;
 }
 
-// Under a window manager that gives new windows the focus (openbox), a run started by hand
-// takes it; a run of the system's start-up leaves it with the window the user works in.
-TEST_F(MainWindowTest, OnlyARunStartedByHandTakesTheFocus) {
+// A run of the system's start-up shows its window without asking for the focus: it tells the
+// window manager so (a user time of 0, as the desktop's rules say), and under one that gives new
+// windows the focus (openbox) the window the user works in keeps it. A run started by hand
+// makes no such request. (Whether a window manager then gives the focus to a window that asks
+// for nothing is its own policy, and timing-dependent: that side is not asserted.)
+TEST_F(MainWindowTest, ARunAtStartUpLeavesTheFocusWhereItIs) {
     const std::string& display = m_xvfb->Display();
     ChildProcess manager({"/usr/bin/env", "DISPLAY=" + display, "openbox", "--sm-disable"},
                          m_user.Root() + "/openbox.log");
@@ -350,29 +354,30 @@ TEST_F(MainWindowTest, OnlyARunStartedByHandTakesTheFocus) {
     const XWindow work = WaitForWindow(display, "Other work", kWindowTimeoutMs);
     ASSERT_FALSE(work.id.empty());
     ASSERT_TRUE(WaitForFrame(display, work.id)) << ReadFile(m_user.Root() + "/openbox.log");
-    ASSERT_TRUE(Xdotool(display, {"windowfocus", "--sync", work.id}));
 
     struct Case {
         std::vector<std::string> arguments;
-        bool takesFocus;
+        bool atStartUp;
     };
-    for (const Case& c : {Case{{}, true}, Case{{"/startup"}, false}}) {
-        SCOPED_TRACE(c.arguments.empty() ? "by hand" : "at start-up");
-        ASSERT_EQ(FocusedWindow(display), work.id);
+    for (const Case& c : {Case{{"/startup"}, true}, Case{{}, false}}) {
+        SCOPED_TRACE(c.atStartUp ? "at start-up" : "by hand");
+        ASSERT_TRUE(Xdotool(display, {"windowfocus", "--sync", work.id}));
         const XWindow window = StartOnDisplay(kEnglish, c.arguments);
         ASSERT_FALSE(window.id.empty()) << Output();
-        // Once the window has its frame, the window manager has taken it in and given the
-        // focus, where it gives it.
-        ASSERT_TRUE(WaitForFrame(display, window.id));
-        ASSERT_TRUE(Xdotool(display, {"sleep", "0.5"}));
-        std::string focus = FocusedWindow(display);
-        for (int i = 0; c.takesFocus && focus != window.id && i < kWindowTimeoutMs / 50; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            focus = FocusedWindow(display);
+        const bool asksForNoFocus =
+            XProperty(display, window.id, "_NET_WM_USER_TIME").find("= 0\n") != std::string::npos;
+        EXPECT_EQ(asksForNoFocus, c.atStartUp)
+            << XProperty(display, window.id, "_NET_WM_USER_TIME");
+        if (c.atStartUp) {
+            // Once the window has its frame, the window manager has taken it in and left the
+            // focus where it was.
+            ASSERT_TRUE(WaitForFrame(display, window.id));
+            ASSERT_TRUE(Xdotool(display, {"sleep", "0.5"}));
+            EXPECT_EQ(FocusedWindow(display), work.id);
         }
-        EXPECT_EQ(focus, c.takesFocus ? window.id : work.id);
+        // The rest of the run is not this test's: it ends here.
+        m_chain->SignalAll(SIGKILL);
         ASSERT_TRUE(m_chain->WaitAll(kChainTimeoutMs)) << Output();
-        ASSERT_TRUE(Xdotool(display, {"windowfocus", "--sync", work.id}));
     }
 }
 
