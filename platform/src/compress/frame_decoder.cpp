@@ -27,34 +27,34 @@ int window_log_for(std::uint64_t largest) {
 } // namespace
 
 FrameDecoder::~FrameDecoder() {
-    if (m_context != nullptr) zstd::library()->freeDCtx(m_context);
-    if (m_base != nullptr) munmap(m_base, m_base_size);
+    if (context_ != nullptr) zstd::library()->freeDCtx(context_);
+    if (base_ != nullptr) munmap(base_, base_size_);
 }
 
 DecodeStatus FrameDecoder::fail(DecodeStatus status) {
-    m_status = status;
+    status_ = status;
     return status;
 }
 
 DecodeStatus FrameDecoder::map_base(const std::string& path) {
     const Outcome<int> fd = fs::open_file(path, fs::OpenRequest{});
     if (!fd.ok()) {
-        m_base_error = fd.error;
+        base_error_ = fd.error;
         return DecodeStatus::base_failed;
     }
     struct stat st {};
-    if (fstat(fd.value, &st) != 0) m_base_error = errno;
-    m_base_size = static_cast<std::size_t>(st.st_size);
-    if (m_base_error == 0 && m_base_size > 0) {
-        void* mapped = mmap(nullptr, m_base_size, PROT_READ, MAP_PRIVATE, fd.value, 0);
+    if (fstat(fd.value, &st) != 0) base_error_ = errno;
+    base_size_ = static_cast<std::size_t>(st.st_size);
+    if (base_error_ == 0 && base_size_ > 0) {
+        void* mapped = mmap(nullptr, base_size_, PROT_READ, MAP_PRIVATE, fd.value, 0);
         if (mapped == MAP_FAILED)
-            m_base_error = errno;
+            base_error_ = errno;
         else
-            m_base = mapped;
+            base_ = mapped;
     }
     fs::close_file(fd.value);
-    if (m_base_error != 0) {
-        m_base_size = 0;
+    if (base_error_ != 0) {
+        base_size_ = 0;
         return DecodeStatus::base_failed;
     }
     return DecodeStatus::ok;
@@ -67,36 +67,36 @@ DecodeStatus FrameDecoder::open(const std::string& base_path, std::uint64_t max_
         const DecodeStatus mapped = map_base(base_path);
         if (mapped != DecodeStatus::ok) return fail(mapped);
     }
-    m_context = z->createDCtx();
-    if (m_context == nullptr) return fail(DecodeStatus::no_library);
-    const int window_log = window_log_for(std::max<std::uint64_t>(m_base_size, max_output));
-    if (z->isError(z->DCtx_setParameter(m_context, ZSTD_d_windowLogMax, window_log)))
+    context_ = z->createDCtx();
+    if (context_ == nullptr) return fail(DecodeStatus::no_library);
+    const int window_log = window_log_for(std::max<std::uint64_t>(base_size_, max_output));
+    if (z->isError(z->DCtx_setParameter(context_, ZSTD_d_windowLogMax, window_log)))
         return fail(DecodeStatus::invalid_data);
     // The base is the history the patch's matches point into; it serves this one frame.
-    if (!base_path.empty() && z->isError(z->DCtx_refPrefix(m_context, m_base, m_base_size)))
+    if (!base_path.empty() && z->isError(z->DCtx_refPrefix(context_, base_, base_size_)))
         return fail(DecodeStatus::invalid_data);
-    m_out.resize(z->DStreamOutSize());
-    m_max_output = max_output;
-    return m_status = DecodeStatus::ok;
+    out_.resize(z->DStreamOutSize());
+    max_output_ = max_output;
+    return status_ = DecodeStatus::ok;
 }
 
 DecodeStatus FrameDecoder::write(const void* data, std::size_t size, Output output, void* context) {
-    if (m_status != DecodeStatus::ok) return m_status;
+    if (status_ != DecodeStatus::ok) return status_;
     const zstd::Library* z = zstd::library();
     ZSTD_inBuffer in{data, size, 0};
     for (;;) {
-        if (m_frame_ended)
+        if (frame_ended_)
             return in.pos < in.size ? fail(DecodeStatus::invalid_data) : DecodeStatus::ok;
-        ZSTD_outBuffer out{m_out.data(), m_out.size(), 0};
-        const std::size_t left = z->decompressStream(m_context, &out, &in);
+        ZSTD_outBuffer out{out_.data(), out_.size(), 0};
+        const std::size_t left = z->decompressStream(context_, &out, &in);
         if (z->isError(left)) return fail(DecodeStatus::invalid_data);
         if (out.pos > 0) {
-            m_produced += out.pos;
-            if (m_produced > m_max_output) return fail(DecodeStatus::invalid_data);
-            if (!output(context, m_out.data(), out.pos)) return fail(DecodeStatus::cancelled);
+            produced_ += out.pos;
+            if (produced_ > max_output_) return fail(DecodeStatus::invalid_data);
+            if (!output(context, out_.data(), out.pos)) return fail(DecodeStatus::cancelled);
         }
         if (left == 0) {
-            m_frame_ended = true;
+            frame_ended_ = true;
             continue;
         }
         // A full buffer may hide more result; otherwise the decoder wants more input.
@@ -105,8 +105,8 @@ DecodeStatus FrameDecoder::write(const void* data, std::size_t size, Output outp
 }
 
 DecodeStatus FrameDecoder::finish() {
-    if (m_status != DecodeStatus::ok) return m_status;
-    return m_frame_ended ? DecodeStatus::ok : fail(DecodeStatus::invalid_data);
+    if (status_ != DecodeStatus::ok) return status_;
+    return frame_ended_ ? DecodeStatus::ok : fail(DecodeStatus::invalid_data);
 }
 
 } // namespace plat::compress

@@ -40,21 +40,21 @@ public:
     DecodeStatus finish();
 
     // The errno value behind base_failed.
-    int base_error() const { return m_base_error; }
+    int base_error() const { return base_error_; }
 
 private:
     DecodeStatus map_base(const std::string& path);
     DecodeStatus fail(DecodeStatus status);
 
-    ZSTD_DCtx_s* m_context = nullptr;
-    void* m_base = nullptr;
-    std::size_t m_base_size = 0;
-    int m_base_error = 0;
-    std::vector<unsigned char> m_out;
-    std::uint64_t m_max_output = 0;
-    std::uint64_t m_produced = 0;
-    bool m_frame_ended = false;
-    DecodeStatus m_status = DecodeStatus::no_library; // until open succeeds
+    ZSTD_DCtx_s* context_ = nullptr;
+    void* base_ = nullptr;
+    std::size_t base_size_ = 0;
+    int base_error_ = 0;
+    std::vector<unsigned char> out_;
+    std::uint64_t max_output_ = 0;
+    std::uint64_t produced_ = 0;
+    bool frame_ended_ = false;
+    DecodeStatus status_ = DecodeStatus::no_library; // until open succeeds
 };
 
 } // namespace plat::compress

@@ -28,27 +28,27 @@ RunTimeLibrary::RunTimeLibrary(const char* soname)
     : RunTimeLibrary(soname, system_library_folders()) {}
 
 RunTimeLibrary::RunTimeLibrary(const char* soname, const std::vector<std::string>& folders)
-    : m_soname(soname) {
+    : soname_(soname) {
     for (const std::string& folder : folders) {
-        std::string path = folder + "/" + m_soname;
+        std::string path = folder + "/" + soname_;
         if (access(path.c_str(), F_OK) != 0) continue;
         // A path with a "/" is opened as it is: LD_LIBRARY_PATH plays no part.
-        m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!m_handle) m_failure = dlerror();
-        m_path = std::move(path);
+        handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle_) failure_ = dlerror();
+        path_ = std::move(path);
         return;
     }
-    m_failure = m_soname + " is in none of the system's library folders";
+    failure_ = soname_ + " is in none of the system's library folders";
 }
 
 void RunTimeLibrary::fail(std::string why) {
-    if (m_failure.empty()) m_failure = std::move(why);
+    if (failure_.empty()) failure_ = std::move(why);
 }
 
 void* RunTimeLibrary::symbol(const char* name) {
-    if (!m_handle) return nullptr; // dlsym would search the whole process instead
-    void* found = dlsym(m_handle, name);
-    if (!found) fail(m_soname + " lacks " + name);
+    if (!handle_) return nullptr; // dlsym would search the whole process instead
+    void* found = dlsym(handle_, name);
+    if (!found) fail(soname_ + " lacks " + name);
     return found;
 }
 

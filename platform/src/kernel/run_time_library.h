@@ -37,19 +37,19 @@ public:
     void fail(std::string why);
 
     // True while the library opened and had every function asked for.
-    bool loaded() const { return m_failure.empty(); }
+    bool loaded() const { return failure_.empty(); }
     // Why it is not: the loader's message, the first function missing, or the caller's reason.
-    const std::string& failure() const { return m_failure; }
+    const std::string& failure() const { return failure_; }
     // The file the library was opened from; empty when it is in none of the folders.
-    const std::string& path() const { return m_path; }
+    const std::string& path() const { return path_; }
 
 private:
     void* symbol(const char* name);
 
-    const std::string m_soname;
-    std::string m_path;
-    std::string m_failure;
-    void* m_handle = nullptr;
+    const std::string soname_;
+    std::string path_;
+    std::string failure_;
+    void* handle_ = nullptr;
 };
 
 } // namespace plat::kernel

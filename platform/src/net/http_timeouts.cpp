@@ -11,27 +11,27 @@ namespace {
 class DefaultSetting {
 public:
     DefaultSetting(const char* variable, long builtin, long least)
-        : m_variable(variable), m_builtin(builtin), m_least(least) {}
+        : variable_(variable), builtin_(builtin), least_(least) {}
 
     long value() const {
-        const long set = m_set.load();
-        return set >= m_least ? set : from_environment();
+        const long set = set_.load();
+        return set >= least_ ? set : from_environment();
     }
-    void set(long value) { m_set = value; }
+    void set(long value) { set_ = value; }
 
 private:
     long from_environment() const {
-        const char* text = std::getenv(m_variable);
-        if (!text || !*text) return m_builtin;
+        const char* text = std::getenv(variable_);
+        if (!text || !*text) return builtin_;
         char* end = nullptr;
         const long value = std::strtol(text, &end, 10);
-        return (*end == '\0' && value >= m_least) ? value : m_builtin;
+        return (*end == '\0' && value >= least_) ? value : builtin_;
     }
 
-    const char* m_variable;
-    long m_builtin;
-    long m_least;
-    std::atomic<long> m_set{-1}; // -1: not set by a call
+    const char* variable_;
+    long builtin_;
+    long least_;
+    std::atomic<long> set_{-1}; // -1: not set by a call
 };
 
 const HttpTimeouts kBuiltin;

@@ -41,27 +41,27 @@ const curl::Library& api() {
 // connection the last one left open. The cache lives until the process ends.
 class ConnectionCache {
 public:
-    ConnectionCache() : m_share(api().share_init()) {
-        if (!m_share) return;
-        api().share_setopt(m_share, CURLSHOPT_LOCKFUNC, &ConnectionCache::lock);
-        api().share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &ConnectionCache::unlock);
-        api().share_setopt(m_share, CURLSHOPT_USERDATA, this);
-        api().share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-        api().share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    ConnectionCache() : share_(api().share_init()) {
+        if (!share_) return;
+        api().share_setopt(share_, CURLSHOPT_LOCKFUNC, &ConnectionCache::lock);
+        api().share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &ConnectionCache::unlock);
+        api().share_setopt(share_, CURLSHOPT_USERDATA, this);
+        api().share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        api().share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     }
 
-    CURLSH* share() const { return m_share; }
+    CURLSH* share() const { return share_; }
 
 private:
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
-        static_cast<ConnectionCache*>(self)->m_locks[data].lock();
+        static_cast<ConnectionCache*>(self)->locks_[data].lock();
     }
     static void unlock(CURL*, curl_lock_data data, void* self) {
-        static_cast<ConnectionCache*>(self)->m_locks[data].unlock();
+        static_cast<ConnectionCache*>(self)->locks_[data].unlock();
     }
 
-    CURLSH* m_share;
-    std::mutex m_locks[CURL_LOCK_DATA_LAST];
+    CURLSH* share_;
+    std::mutex locks_[CURL_LOCK_DATA_LAST];
 };
 
 CURLSH* connection_cache() {
@@ -75,17 +75,17 @@ CURLSH* connection_cache() {
 // thread that started it.
 class MultiHandle {
 public:
-    MultiHandle() : m_multi(api().multi_init()) {}
+    MultiHandle() : multi_(api().multi_init()) {}
     ~MultiHandle() {
-        if (m_multi) api().multi_cleanup(m_multi);
+        if (multi_) api().multi_cleanup(multi_);
     }
     MultiHandle(const MultiHandle&) = delete;
     MultiHandle& operator=(const MultiHandle&) = delete;
 
-    CURLM* get() const { return m_multi; }
+    CURLM* get() const { return multi_; }
 
 private:
-    CURLM* m_multi;
+    CURLM* multi_;
 };
 
 std::shared_ptr<MultiHandle> thread_multi() {
@@ -263,11 +263,11 @@ struct HttpTransfer::State {
     }
 };
 
-HttpTransfer::HttpTransfer() : m_state(std::make_unique<State>()) {}
+HttpTransfer::HttpTransfer() : state_(std::make_unique<State>()) {}
 HttpTransfer::~HttpTransfer() = default;
 
 bool HttpTransfer::start(const HttpRequestOptions& options, HttpError& error) {
-    State& s = *m_state;
+    State& s = *state_;
     if (!curl::library()) {
         std::fprintf(stderr, "No HTTP: %s\n", curl::load_failure().c_str());
         s.fail(HttpError::failed);
@@ -368,7 +368,7 @@ bool HttpTransfer::start(const HttpRequestOptions& options, HttpError& error) {
 }
 
 long HttpTransfer::read(void* buffer, std::size_t length, HttpError& error) {
-    State& s = *m_state;
+    State& s = *state_;
     char* out = static_cast<char*>(buffer);
     std::size_t copied = 0;
     while (copied < length) {
@@ -397,7 +397,7 @@ long HttpTransfer::read(void* buffer, std::size_t length, HttpError& error) {
 }
 
 long HttpTransfer::status() const {
-    const State& s = *m_state;
+    const State& s = *state_;
     long code = 0;
     if (!s.easy || api().easy_getinfo(s.easy, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK) return 0;
     return code;
@@ -408,7 +408,7 @@ bool HttpTransfer::header(const std::string& name, std::string& value) const {
         return std::tolower(static_cast<unsigned char>(a)) ==
                std::tolower(static_cast<unsigned char>(b));
     };
-    for (const std::string& line : m_state->response_headers) {
+    for (const std::string& line : state_->response_headers) {
         if (line.size() <= name.size() || line[name.size()] != ':' ||
             !std::equal(name.begin(), name.end(), line.begin(), same_letter))
             continue;

@@ -32,14 +32,14 @@ public:
     std::chrono::milliseconds until_next_check(Clock::time_point now) const;
 
 private:
-    std::chrono::milliseconds m_receive_timeout;
-    long m_min_rate; // bytes a second; 0: no floor
-    std::chrono::milliseconds m_window;
+    std::chrono::milliseconds receive_timeout_;
+    long min_rate_; // bytes a second; 0: no floor
+    std::chrono::milliseconds window_;
 
-    bool m_running = false;
-    Clock::time_point m_last_arrival;
-    Clock::time_point m_window_start;
-    std::size_t m_window_bytes = 0;
+    bool running_ = false;
+    Clock::time_point last_arrival_;
+    Clock::time_point window_start_;
+    std::size_t window_bytes_ = 0;
 };
 
 } // namespace plat::net

@@ -29,24 +29,24 @@ BodyProgress body_progress() {
     return progress;
 }
 
-BodyMeter::BodyMeter() : m_id(g_last_id.fetch_add(1, std::memory_order_relaxed) + 1) {
+BodyMeter::BodyMeter() : id_(g_last_id.fetch_add(1, std::memory_order_relaxed) + 1) {
     g_received.store(0, std::memory_order_relaxed);
     g_length.store(-1, std::memory_order_relaxed);
-    g_current.store(m_id, std::memory_order_relaxed);
+    g_current.store(id_, std::memory_order_relaxed);
 }
 
 BodyMeter::~BodyMeter() {
-    std::uint64_t mine = m_id;
+    std::uint64_t mine = id_;
     g_current.compare_exchange_strong(mine, 0, std::memory_order_relaxed);
 }
 
 void BodyMeter::set_length(std::int64_t length) {
-    if (is_current(m_id)) g_length.store(length, std::memory_order_relaxed);
+    if (is_current(id_)) g_length.store(length, std::memory_order_relaxed);
 }
 
 void BodyMeter::add(std::size_t bytes) {
     g_received_total.fetch_add(bytes, std::memory_order_relaxed);
-    if (is_current(m_id)) g_received.fetch_add(bytes, std::memory_order_relaxed);
+    if (is_current(id_)) g_received.fetch_add(bytes, std::memory_order_relaxed);
 }
 
 } // namespace plat::net

@@ -31,7 +31,7 @@ public:
     void add(std::size_t bytes);
 
 private:
-    std::uint64_t m_id;
+    std::uint64_t id_;
 };
 
 } // namespace plat::net

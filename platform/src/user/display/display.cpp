@@ -55,7 +55,7 @@ std::unique_ptr<Display> choose_display() {
 
 bool DialogForm::take(const MSG& msg) {
     // The wake-up is a WM_NULL that names the form; any other WM_NULL is the dialog's.
-    if (msg.hwnd != m_dialog || msg.message != WM_NULL ||
+    if (msg.hwnd != dialog_ || msg.message != WM_NULL ||
         msg.lParam != reinterpret_cast<LPARAM>(this))
         return false;
     on_wake();
@@ -63,16 +63,16 @@ bool DialogForm::take(const MSG& msg) {
 }
 
 void DialogForm::wake() {
-    PostMessageA(m_dialog, WM_NULL, 0, reinterpret_cast<LPARAM>(this));
+    PostMessageA(dialog_, WM_NULL, 0, reinterpret_cast<LPARAM>(this));
 }
 
 bool DialogForm::press(WPARAM virtual_key) {
-    press_dialog_key(m_dialog, virtual_key);
-    return dialog_is_open(m_dialog);
+    press_dialog_key(dialog_, virtual_key);
+    return dialog_is_open(dialog_);
 }
 
 void DialogForm::cancel() {
-    if (press(VK_ESCAPE)) EndDialog(m_dialog, IDCANCEL);
+    if (press(VK_ESCAPE)) EndDialog(dialog_, IDCANCEL);
 }
 
 void Display::record_line(const std::string& line) {

@@ -16,7 +16,7 @@ namespace plat::user {
 // acts on the dialog's thread, from that loop: its own messages wake it there.
 class DialogForm {
 public:
-    explicit DialogForm(HWND dialog) : m_dialog(dialog) {}
+    explicit DialogForm(HWND dialog) : dialog_(dialog) {}
     virtual ~DialogForm() = default;
     DialogForm(const DialogForm&) = delete;
     DialogForm& operator=(const DialogForm&) = delete;
@@ -25,7 +25,7 @@ public:
     bool take(const MSG& msg);
 
 protected:
-    HWND dialog() const { return m_dialog; }
+    HWND dialog() const { return dialog_; }
     // Has on_wake run on the dialog's thread, from its modal loop; any thread may call it.
     void wake();
     virtual void on_wake() = 0;
@@ -38,7 +38,7 @@ protected:
     void cancel();
 
 private:
-    const HWND m_dialog;
+    const HWND dialog_;
 };
 
 class Display {

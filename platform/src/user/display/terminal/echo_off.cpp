@@ -102,12 +102,12 @@ EchoOff::EchoOff(int fd) {
     });
     // Echo goes off once the handlers are in, so that no signal finds it off unguarded.
     g_echo_off = 1;
-    m_active = tcsetattr(fd, TCSANOW, &g_hidden) == 0;
-    if (!m_active) g_echo_off = 0;
+    active_ = tcsetattr(fd, TCSANOW, &g_hidden) == 0;
+    if (!active_) g_echo_off = 0;
 }
 
 EchoOff::~EchoOff() {
-    if (!m_active) return;
+    if (!active_) return;
     for_each_signal([](int signal) {
         if (g_previous[signal].sa_handler != SIG_IGN)
             sigaction(signal, &g_previous[signal], nullptr);

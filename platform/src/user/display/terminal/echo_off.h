@@ -26,7 +26,7 @@ public:
     bool prompt_again();
 
 private:
-    bool m_active = false;
+    bool active_ = false;
 };
 
 } // namespace plat::user::terminal

@@ -6,29 +6,29 @@ namespace plat::user::terminal {
 
 std::string LiveBlock::above(const ShownLine& line, int columns) {
     std::string out;
-    if (!m_shown.empty()) {
+    if (!shown_.empty()) {
         int rows = 0;
-        for (const ShownLine& shown : m_shown)
+        for (const ShownLine& shown : shown_)
             rows += std::max(1, (shown.width + columns - 1) / std::max(columns, 1));
         out = "\r\033[" + std::to_string(rows) + "A\033[J";
     }
     out += line.bytes + "\033[K\r\n";
-    for (const ShownLine& shown : m_shown) {
+    for (const ShownLine& shown : shown_) {
         out += shown.bytes;
         out += "\033[K\r\n";
     }
-    m_columns = columns;
+    columns_ = columns;
     return out;
 }
 
 std::string LiveBlock::redraw(std::vector<ShownLine> lines, int columns) {
-    if (lines.size() < m_shown.size()) lines.resize(m_shown.size());
-    const bool resized = !m_shown.empty() && columns != m_columns;
-    if (!resized && lines == m_shown) return {};
+    if (lines.size() < shown_.size()) lines.resize(shown_.size());
+    const bool resized = !shown_.empty() && columns != columns_;
+    if (!resized && lines == shown_) return {};
     std::string out;
-    if (!m_shown.empty()) {
+    if (!shown_.empty()) {
         int rows = 0;
-        for (const ShownLine& line : m_shown)
+        for (const ShownLine& line : shown_)
             rows += resized ? std::max(1, (line.width + columns - 1) / std::max(columns, 1)) : 1;
         out = "\r\033[" + std::to_string(rows) + "A";
         if (resized) out += "\033[J";
@@ -37,8 +37,8 @@ std::string LiveBlock::redraw(std::vector<ShownLine> lines, int columns) {
         out += line.bytes;
         out += "\033[K\r\n"; // the rest of a longer line drawn before goes
     }
-    m_shown = std::move(lines);
-    m_columns = columns;
+    shown_ = std::move(lines);
+    columns_ = columns;
     return out;
 }
 

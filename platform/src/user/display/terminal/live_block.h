@@ -32,11 +32,11 @@ public:
     std::string above(const ShownLine& line, int columns);
 
     // Leaves the block standing as it is: the next redraw starts a new block below it.
-    void release() { m_shown.clear(); }
+    void release() { shown_.clear(); }
 
 private:
-    std::vector<ShownLine> m_shown;
-    int m_columns = 0; // the width the block was drawn at
+    std::vector<ShownLine> shown_;
+    int columns_ = 0; // the width the block was drawn at
 };
 
 } // namespace plat::user::terminal

@@ -31,7 +31,7 @@ public:
     // locale's encoding; null otherwise.
     static Terminal* of_process();
 
-    const TerminalEncoding& encoding() const { return m_encoding; }
+    const TerminalEncoding& encoding() const { return encoding_; }
     // Whether a terminal of this TERM name moves its cursor as the live block needs.
     static bool moves_cursor(const char* term);
     // Columns of the screen; 80 when the terminal does not say.
@@ -56,7 +56,7 @@ public:
         ReadResult ask(std::string_view prompt, std::string& answer, bool echo, int cancel = -1);
 
     private:
-        Terminal& m_terminal;
+        Terminal& terminal_;
     };
 
     // Draws a window's lines as the live block; nothing while a conversation runs. Another
@@ -83,17 +83,17 @@ private:
     ReadResult read_raw_line(std::string& line, int cancel,
                              const std::function<void()>& between_waits);
 
-    const int m_input;
-    const int m_output;
-    const TerminalEncoding m_encoding;
-    const bool m_moves_cursor;
-    std::mutex m_floor; // held by the conversation in progress
-    std::mutex m_state; // the fields below
-    bool m_conversing = false;
-    LiveBlock m_block;
-    HWND m_block_window = nullptr;
-    std::vector<BlockLine> m_plain_lines; // on a plain terminal: the lines last shown
-    std::string m_typed;                  // read but not yet taken (beyond a line's end)
+    const int input_;
+    const int output_;
+    const TerminalEncoding encoding_;
+    const bool moves_cursor_;
+    std::mutex floor_; // held by the conversation in progress
+    std::mutex state_; // the fields below
+    bool conversing_ = false;
+    LiveBlock block_;
+    HWND block_window_ = nullptr;
+    std::vector<BlockLine> plain_lines_; // on a plain terminal: the lines last shown
+    std::string typed_;                  // read but not yet taken (beyond a line's end)
 };
 
 } // namespace plat::user::terminal

@@ -37,59 +37,59 @@ std::string window_text(HWND hwnd) {
 } // namespace
 
 TerminalDialog::TerminalDialog(Terminal& terminal, HWND dialog)
-    : DialogForm(dialog), m_terminal(terminal), m_cancel(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    m_preamble.append("[").append(window_text(dialog)).append("]\n");
+    : DialogForm(dialog), terminal_(terminal), cancel_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    preamble_.append("[").append(window_text(dialog)).append("]\n");
     const std::vector<ControlView> view = view_of(dialog);
     for (size_t i = 0; i < view.size(); ++i) {
         const bool labels_field = i + 1 < view.size() && view[i + 1].kind == ControlKind::edit;
         if ((view[i].kind == ControlKind::text || view[i].kind == ControlKind::group_box) &&
             !labels_field && !view[i].text.empty())
-            m_preamble += view[i].text + "\n";
+            preamble_ += view[i].text + "\n";
     }
-    m_reader = std::thread([this] { read_answers(); });
+    reader_ = std::thread([this] { read_answers(); });
     ask_from(nullptr);
 }
 
 TerminalDialog::~TerminalDialog() {
     {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
     }
-    m_changed.notify_all();
-    if (m_cancel >= 0) {
+    changed_.notify_all();
+    if (cancel_ >= 0) {
         // Ends a read in progress; an eventfd write fails only at a counter near 2^64.
         const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(m_cancel, &one, sizeof(one));
+        [[maybe_unused]] const ssize_t written = ::write(cancel_, &one, sizeof(one));
     }
-    m_reader.join();
-    if (m_cancel >= 0) close(m_cancel);
+    reader_.join();
+    if (cancel_ >= 0) close(cancel_);
 }
 
 // The fields as the dialog now has them, asked from `field` on (from the first when it is
 // none of them).
 void TerminalDialog::ask_from(HWND field) {
-    m_fields.clear();
+    fields_.clear();
     const std::vector<ControlView> view = view_of(dialog());
     for (size_t i = 0; i < view.size(); ++i) {
         if (view[i].kind != ControlKind::edit) continue;
         std::string label;
         if (i > 0 && view[i - 1].kind == ControlKind::text) label = label_of(view[i - 1].text);
-        if (label.empty()) label = "Field " + std::to_string(m_fields.size() + 1);
-        m_fields.push_back({view[i].hwnd, label, view[i].password});
+        if (label.empty()) label = "Field " + std::to_string(fields_.size() + 1);
+        fields_.push_back({view[i].hwnd, label, view[i].password});
     }
-    m_asking = 0;
-    for (size_t i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].hwnd == field) m_asking = i;
+    asking_ = 0;
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].hwnd == field) asking_ = i;
     ask_field();
 }
 
 void TerminalDialog::ask_field() {
-    if (m_asking == m_fields.size()) {
+    if (asking_ == fields_.size()) {
         // A dialog without fields to fill: its texts were shown, it waits for Enter.
         ask({"[Enter] ", true});
         return;
     }
-    const Field& field = m_fields[m_asking];
+    const Field& field = fields_[asking_];
     // The focus goes where a user tabbing through the fields would have it.
     SendMessageA(dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field.hwnd), TRUE);
     const std::string value = shown_value(window_text(field.hwnd), field.password);
@@ -99,29 +99,29 @@ void TerminalDialog::ask_field() {
 }
 
 void TerminalDialog::ask(Question question) {
-    question.text = std::exchange(m_preamble, std::string()) + question.text;
+    question.text = std::exchange(preamble_, std::string()) + question.text;
     {
-        std::lock_guard lock(m_mutex);
-        m_question = std::move(question);
+        std::lock_guard lock(mutex_);
+        question_ = std::move(question);
     }
-    m_changed.notify_all();
+    changed_.notify_all();
 }
 
 void TerminalDialog::on_wake() {
     std::optional<Answer> answer;
     {
-        std::lock_guard lock(m_mutex);
-        answer = std::exchange(m_answer, std::nullopt);
+        std::lock_guard lock(mutex_);
+        answer = std::exchange(answer_, std::nullopt);
     }
     if (!answer || answer->result == ReadResult::cancelled) return;
     if (answer->result == ReadResult::end) {
         cancel(); // nothing more can be typed
         return;
     }
-    if (m_asking < m_fields.size()) {
+    if (asking_ < fields_.size()) {
         const std::string typed = typed_characters(answer->line);
-        if (!typed.empty()) type_answer(m_fields[m_asking], typed);
-        if (++m_asking < m_fields.size()) {
+        if (!typed.empty()) type_answer(fields_[asking_], typed);
+        if (++asking_ < fields_.size()) {
             ask_field();
             return;
         }
@@ -145,24 +145,24 @@ void TerminalDialog::read_answers() {
     for (;;) {
         Question question;
         {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stopping || m_question.has_value(); });
-            if (m_stopping) return;
-            question = std::move(*std::exchange(m_question, std::nullopt));
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return stopping_ || question_.has_value(); });
+            if (stopping_) return;
+            question = std::move(*std::exchange(question_, std::nullopt));
         }
         Answer answer{ReadResult::cancelled, {}};
         {
-            Terminal::Conversation conversation(m_terminal); // may wait for another's turn
+            Terminal::Conversation conversation(terminal_); // may wait for another's turn
             {
-                std::lock_guard lock(m_mutex);
-                if (m_stopping) return;
+                std::lock_guard lock(mutex_);
+                if (stopping_) return;
             }
-            answer.result = conversation.ask(question.text, answer.line, question.echo, m_cancel);
+            answer.result = conversation.ask(question.text, answer.line, question.echo, cancel_);
         }
         if (answer.result == ReadResult::cancelled) return;
         {
-            std::lock_guard lock(m_mutex);
-            m_answer = std::move(answer);
+            std::lock_guard lock(mutex_);
+            answer_ = std::move(answer);
         }
         wake();
     }

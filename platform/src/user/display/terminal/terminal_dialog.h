@@ -51,18 +51,18 @@ private:
     void press_enter();
     void read_answers(); // the reader thread
 
-    Terminal& m_terminal;
-    std::string m_preamble; // said before the first question only
-    std::vector<Field> m_fields;
-    size_t m_asking = 0; // index into m_fields; its size while Enter is asked
+    Terminal& terminal_;
+    std::string preamble_; // said before the first question only
+    std::vector<Field> fields_;
+    size_t asking_ = 0; // index into fields_; its size while Enter is asked
 
-    std::mutex m_mutex; // the hand-over below
-    std::condition_variable m_changed;
-    std::optional<Question> m_question;
-    std::optional<Answer> m_answer;
-    bool m_stopping = false;
-    int m_cancel = -1; // an eventfd that ends a read in progress
-    std::thread m_reader;
+    std::mutex mutex_; // the hand-over below
+    std::condition_variable changed_;
+    std::optional<Question> question_;
+    std::optional<Answer> answer_;
+    bool stopping_ = false;
+    int cancel_ = -1; // an eventfd that ends a read in progress
+    std::thread reader_;
 };
 
 } // namespace plat::user::terminal

@@ -20,12 +20,12 @@ void TerminalDisplay::present(Window& top) {
     const net::BodyProgress progress = net::body_progress();
     std::optional<double> rate;
     {
-        std::lock_guard lock(m_rate_mutex);
-        m_rate.sample(RateMeter::Clock::now(), progress.received_total);
-        rate = m_rate.bytes_per_second();
+        std::lock_guard lock(rate_mutex_);
+        rate_.sample(RateMeter::Clock::now(), progress.received_total);
+        rate = rate_.bytes_per_second();
     }
-    m_terminal.show_block(top.handle,
-                          status_lines(view, transfer_parts(progress, rate), m_terminal.columns()));
+    terminal_.show_block(top.handle,
+                         status_lines(view, transfer_parts(progress, rate), terminal_.columns()));
 }
 
 void TerminalDisplay::window_closing(Window& top) {
@@ -33,7 +33,7 @@ void TerminalDisplay::window_closing(Window& top) {
 }
 
 void TerminalDisplay::window_destroyed(Window& top) {
-    m_terminal.release_block(top.handle);
+    terminal_.release_block(top.handle);
 }
 
 // Standard output that is not the terminal (a pipe, a file) takes the line as a script
@@ -43,16 +43,16 @@ void TerminalDisplay::record_line(const std::string& line) {
         Display::record_line(line);
         return;
     }
-    m_terminal.print_line(line);
+    terminal_.print_line(line);
 }
 
 int TerminalDisplay::message_box(HWND, const char* text, const char* caption, UINT type) {
-    return ask_message_box(m_terminal, text, caption, type);
+    return ask_message_box(terminal_, text, caption, type);
 }
 
 std::unique_ptr<DialogForm> TerminalDisplay::modal_form(HWND dialog) {
     if (shows_progress(dialog)) return nullptr;
-    return std::make_unique<TerminalDialog>(m_terminal, dialog);
+    return std::make_unique<TerminalDialog>(terminal_, dialog);
 }
 
 } // namespace plat::user::terminal

@@ -19,7 +19,7 @@ namespace plat::user::terminal {
 
 class TerminalDisplay : public HeadlessDisplay {
 public:
-    explicit TerminalDisplay(Terminal& terminal) : m_terminal(terminal) {}
+    explicit TerminalDisplay(Terminal& terminal) : terminal_(terminal) {}
 
     const char* name() const override { return "terminal"; }
     void present(Window& top) override;
@@ -30,9 +30,9 @@ public:
     std::unique_ptr<DialogForm> modal_form(HWND dialog) override;
 
 private:
-    Terminal& m_terminal;
-    std::mutex m_rate_mutex;
-    RateMeter m_rate;
+    Terminal& terminal_;
+    std::mutex rate_mutex_;
+    RateMeter rate_;
 };
 
 } // namespace plat::user::terminal

@@ -24,13 +24,13 @@ bool is_utf8(const std::string& codeset) {
 // An iconv conversion for the life of one call.
 class Converter {
 public:
-    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Converter() {
-        if (ok()) iconv_close(m_cd);
+        if (ok()) iconv_close(cd_);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
-    bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
     // Converts as much of `in` as it can into `out`; false at a sequence it cannot convert
     // (then `in` starts with it).
@@ -41,11 +41,11 @@ public:
             size_t from_left = in.size();
             char* to = buffer;
             size_t to_left = sizeof(buffer);
-            const size_t result = iconv(m_cd, &from, &from_left, &to, &to_left);
+            const size_t result = iconv(cd_, &from, &from_left, &to, &to_left);
             out.append(buffer, static_cast<size_t>(to - buffer));
             in.remove_prefix(in.size() - from_left);
             if (result == static_cast<size_t>(-1) && errno != E2BIG) {
-                iconv(m_cd, nullptr, nullptr, nullptr, nullptr); // back to the initial state
+                iconv(cd_, nullptr, nullptr, nullptr, nullptr); // back to the initial state
                 return false;
             }
         }
@@ -53,7 +53,7 @@ public:
     }
 
 private:
-    iconv_t m_cd;
+    iconv_t cd_;
 };
 
 // What the terminal shows of one Windows-1250 byte, in UTF-8.
@@ -78,8 +78,8 @@ std::string codeset_in_name(const char* name) {
 } // namespace
 
 TerminalEncoding::TerminalEncoding(std::string codeset)
-    : m_codeset(std::move(codeset)), m_utf8(is_utf8(m_codeset)) {
-    if (!m_utf8 && !Converter(m_codeset.c_str(), "UTF-8").ok()) m_codeset = kAscii;
+    : codeset_(std::move(codeset)), utf8_(is_utf8(codeset_)) {
+    if (!utf8_ && !Converter(codeset_.c_str(), "UTF-8").ok()) codeset_ = kAscii;
 }
 
 std::string TerminalEncoding::locale_codeset() {
@@ -96,12 +96,12 @@ std::string TerminalEncoding::locale_codeset() {
 
 std::string TerminalEncoding::from_cp1250(std::string_view cp1250) const {
     std::string out;
-    if (m_utf8) {
+    if (utf8_) {
         for (unsigned char byte : cp1250)
             out += shown_character(byte);
         return out;
     }
-    Converter converter(m_codeset.c_str(), "UTF-8");
+    Converter converter(codeset_.c_str(), "UTF-8");
     for (unsigned char byte : cp1250) {
         const std::string utf8 = shown_character(byte);
         std::string_view in = utf8;
@@ -112,8 +112,8 @@ std::string TerminalEncoding::from_cp1250(std::string_view cp1250) const {
 }
 
 std::string TerminalEncoding::to_cp1250(std::string_view typed) const {
-    if (m_utf8) return text::cp1250_from_utf8(typed);
-    Converter converter("UTF-8", m_codeset.c_str());
+    if (utf8_) return text::cp1250_from_utf8(typed);
+    Converter converter("UTF-8", codeset_.c_str());
     std::string utf8;
     while (!converter.convert(typed, utf8)) {
         utf8 += '?';

@@ -17,7 +17,7 @@ public:
     // The codeset of the environment's locale (LC_ALL, LC_CTYPE, LANG), ASCII for "C".
     static std::string locale_codeset();
 
-    const std::string& codeset() const { return m_codeset; }
+    const std::string& codeset() const { return codeset_; }
 
     // What the terminal shows of a Windows-1250 text. No control character reaches the
     // terminal but the line feed: a carriage return is dropped, a tab becomes a blank and
@@ -28,8 +28,8 @@ public:
     std::string to_cp1250(std::string_view typed) const;
 
 private:
-    std::string m_codeset;
-    bool m_utf8;
+    std::string codeset_;
+    bool utf8_;
 };
 
 } // namespace plat::user::terminal

@@ -14,18 +14,18 @@ constexpr std::uint64_t kLongestTimeLeft = 100 * 3600 - 1;
 } // namespace
 
 void RateMeter::sample(Clock::time_point now, std::uint64_t received_total) {
-    m_samples.push_back({now, received_total});
+    samples_.push_back({now, received_total});
     // Keep one sample at or beyond the span, so the rate covers the whole span.
-    while (m_samples.size() > 2 && now - m_samples[1].at >= kRateSpan)
-        m_samples.pop_front();
+    while (samples_.size() > 2 && now - samples_[1].at >= kRateSpan)
+        samples_.pop_front();
 }
 
 std::optional<double> RateMeter::bytes_per_second() const {
-    if (m_samples.size() < 2) return std::nullopt;
-    const auto span = m_samples.back().at - m_samples.front().at;
+    if (samples_.size() < 2) return std::nullopt;
+    const auto span = samples_.back().at - samples_.front().at;
     if (span < kShortestSpan) return std::nullopt;
     const double seconds = std::chrono::duration<double>(span).count();
-    return static_cast<double>(m_samples.back().received - m_samples.front().received) / seconds;
+    return static_cast<double>(samples_.back().received - samples_.front().received) / seconds;
 }
 
 std::string byte_count(std::uint64_t bytes) {

@@ -27,7 +27,7 @@ private:
         Clock::time_point at;
         std::uint64_t received;
     };
-    std::deque<Sample> m_samples;
+    std::deque<Sample> samples_;
 };
 
 // "1.5 MiB of 4.0 MiB, 512.0 KiB/s, 0:05 left" in its parts, each with its separator in
