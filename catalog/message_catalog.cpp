@@ -128,6 +128,7 @@ const MessageCatalogRow MessageCatalog[] = {
      {"Nie mo\xBFna po\xB3\xB9"
       "czy\xE6 si\xEA z serwerem proxy %1.",
       "The proxy server %1 cannot be reached.", "", ""}},
+    {105, {"Koniec aktualizacji: %1", "Update ended: %1", "", ""}},
     {-1, {nullptr, nullptr, nullptr, nullptr}},
 };
 

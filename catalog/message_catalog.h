@@ -63,6 +63,7 @@ enum : int {
     kTextResultUpdated = 100,
     kTextResultFailed = 101,
     kTextResultStopped = 102,
+    kTextRunEnded = 105,
 };
 
 // One row of the catalog: a number and its text in four language columns (0 Polish,

@@ -4,6 +4,7 @@
 
 #include "catalog/message_catalog.h"
 #include "catalog/text_inserts.h"
+#include "win32/user.h"
 
 namespace {
 
@@ -54,4 +55,12 @@ std::string RunRecord::Summary(RunResult result, std::chrono::steady_clock::time
     return GetTextWith(kTextRunSummary,
                        {std::to_string(m_checked), std::to_string(m_fetched),
                         std::to_string(m_bytes), seconds, GetText(TextOfResult(result))});
+}
+
+void RunRecord::ShowEnd(RunResult result) {
+    // A run that went through the whole manifest (all current, or all fetched and switched in)
+    // did all of it; one that failed or was stopped ends where it was.
+    const bool complete = result == RunResult::up_to_date || result == RunResult::updated;
+    ShowRunEnd(GetTextWith(kTextRunEnded, {GetText(TextOfResult(result))}).c_str(),
+               complete ? TRUE : FALSE);
 }

@@ -21,6 +21,9 @@ public:
                         FetchKind kind);
     // The summary line of the run, ended at now.
     std::string Summary(RunResult result, std::chrono::steady_clock::time_point now) const;
+    // Shows how the run ended where its progress is shown as lines (a terminal), before the
+    // summary line: with its bars full when it did all it set out to do.
+    static void ShowEnd(RunResult result);
 
     int FilesFetched() const { return m_fetched; }
 

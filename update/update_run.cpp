@@ -442,7 +442,9 @@ void UpdateBody() {
             if (server) {
                 if (!CheckRuntimeLibraries()) InstallRuntimeLibraries();
                 UpdateRun(*server, settings, staged, record).Run();
-                RecordLine(record.Summary(ResultOf(record), std::chrono::steady_clock::now()));
+                const RunResult result = ResultOf(record);
+                RunRecord::ShowEnd(result);
+                RecordLine(record.Summary(result, std::chrono::steady_clock::now()));
             }
         }
     }

@@ -308,3 +308,8 @@ BOOL IsChild(HWND parent, HWND hwnd);
 // terminal above the live block (a plain line where the cursor cannot move), on standard
 // output when that is not the terminal or nobody watches, nowhere in a window.
 void ShowRecordLine(LPCSTR line);
+// The end of a run, shown before its summary line: on a terminal the live block's last frame,
+// its bars full when the run did all it set out to do (`complete`), as they stood otherwise,
+// and `how` (Windows-1250) as its last line; after it nothing draws the block again. A window
+// shows nothing of it: its bars and texts are its own.
+void ShowRunEnd(LPCSTR how, BOOL complete);

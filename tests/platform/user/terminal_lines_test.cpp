@@ -1,9 +1,11 @@
 // The pieces of the terminal forms that need no terminal: texts in the terminal's encoding,
-// the live block's bytes, a window's lines and the transfer's line.
+// the live block's bytes, a window's lines, the transfer's line, and the run's end as a
+// terminal writing into a pipe draws it.
 #include "net/transfer_meter.h"
 #include "tests/platform/user/headless_fixture.h"
 #include "user/display/terminal/live_block.h"
 #include "user/display/terminal/status_block.h"
+#include "user/display/terminal/terminal.h"
 #include "user/display/terminal/terminal_encoding.h"
 #include "user/display/terminal/transfer_line.h"
 
@@ -12,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
 
 using namespace plat::user;
 using namespace plat::user::terminal;
@@ -221,5 +226,118 @@ TEST(StatusLines, NarrowTerminalsKeepEveryLineShorterAndTheFiguresWhole) {
         EXPECT_EQ(lines[2].text, c.transfer) << c.columns;
         for (const BlockLine& line : lines)
             EXPECT_LT(static_cast<int>(line.text.size()), c.columns) << line.text;
+    }
+}
+
+namespace {
+
+// A terminal that writes into a pipe (80 columns, as one that does not say) and what it wrote.
+class PipedTerminal {
+public:
+    explicit PipedTerminal(bool moves_cursor) {
+        if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) fds_[0] = fds_[1] = -1;
+        terminal_.emplace(-1, fds_[1], TerminalEncoding("UTF-8"), moves_cursor);
+    }
+    ~PipedTerminal() {
+        terminal_.reset();
+        close(fds_[0]);
+        close(fds_[1]);
+    }
+    Terminal& operator*() { return *terminal_; }
+    Terminal* operator->() { return &*terminal_; }
+    // What was written since the last call.
+    std::string take() {
+        std::string out;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(fds_[0], buffer, sizeof buffer)) > 0)
+            out.append(buffer, static_cast<size_t>(n));
+        return out;
+    }
+
+private:
+    int fds_[2] = {-1, -1};
+    std::optional<Terminal> terminal_;
+};
+
+std::vector<BlockLine> progress_lines(const char* status) {
+    using Kind = BlockLine::Kind;
+    return {{Kind::text, status},
+            {Kind::bar, bar_line(40, 80), 40},
+            {Kind::text, "Total"},
+            {Kind::bar, bar_line(97, 80), 97},
+            {Kind::transfer, "1 B of 4 B"}};
+}
+
+std::string rows(std::initializer_list<std::string> lines) {
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\033[K\r\n";
+    return out;
+}
+
+} // namespace
+
+// The run's end is the block's last frame: the bars full for a run that did all of it, where
+// they stood for one that failed or was stopped, and how it ended in the transfer's place. The
+// window's last texts still come in; lines printed after the end follow below the block once
+// it stands (when its window goes, or when the stop message is answered), never above it.
+TEST(RunEnd, TheBlockEndsOnTheRunsEndAndTheLinesAfterItFollowBelow) {
+    const std::string full = bar_line(100, 80), at40 = bar_line(40, 80), at97 = bar_line(97, 80);
+    struct Case {
+        const char* what;
+        bool moves_cursor;
+        bool complete;
+        bool during_the_stop_message;
+        std::string how;
+        std::string shown; // after the block's first drawing
+    };
+    const Case cases[] = {
+        {"a whole run", true, true, false, "Update ended: updated",
+         "\r\033[5A" + rows({"Downloading b.dll", full, "Total", full, "Update ended: updated"}) +
+             "\r\033[5A" +
+             rows({"Downloading c.dll", full, "Total", full, "Update ended: updated", "Summary"})},
+        {"a failed run", true, false, false, "Update ended: error",
+         "\r\033[5A" + rows({"Downloading b.dll", at40, "Total", at97, "Update ended: error"}) +
+             "\r\033[5A" +
+             rows({"Downloading c.dll", at40, "Total", at97, "Update ended: error", "Summary"})},
+        // The stop message took the screen: the block is drawn anew below it.
+        {"a stopped run", true, false, true, "Update ended: stopped",
+         rows({"Downloading b.dll", at40, "Total", at97, "Update ended: stopped", "Summary"})},
+        {"a whole run, plain", false, true, false, "Update ended: updated",
+         "Downloading c.dll\n" + full + "\n" + full + "\nUpdate ended: updated\nSummary\n"},
+        {"a failed run, plain", false, false, false, "Update ended: error",
+         "Downloading c.dll\n" + at40 + "\n" + at97 + "\nUpdate ended: error\nSummary\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PipedTerminal terminal(c.moves_cursor);
+        int window_object = 0;
+        const HWND window = reinterpret_cast<HWND>(&window_object);
+        terminal->show_block(window, progress_lines("Downloading b.dll"));
+        terminal.take();
+        std::string shown;
+        if (c.during_the_stop_message) {
+            Terminal::Conversation stop(*terminal);
+            terminal->end_block(c.how, c.complete);
+            terminal->print_line("Summary");
+            terminal->show_block(window, progress_lines("Downloading c.dll"));
+            EXPECT_EQ(terminal.take(), ""); // nothing lands in the question
+        } else {
+            terminal->end_block(c.how, c.complete);
+            // The window's last tick, then the summary, which waits for the block to stand.
+            terminal->show_block(window, progress_lines("Downloading c.dll"));
+            terminal->print_line("Summary");
+            shown = terminal.take();
+            EXPECT_EQ(shown.find("Summary"), std::string::npos) << shown;
+            terminal->show_block(window, progress_lines("Downloading c.dll"));
+            terminal->release_block(window);
+        }
+        shown += terminal.take();
+        EXPECT_EQ(shown, c.shown);
+        // The block stands for good: no window draws one again.
+        terminal->show_block(window, progress_lines("Downloading d.dll"));
+        terminal->release_block(window);
+        EXPECT_EQ(terminal.take(), "");
     }
 }

@@ -101,3 +101,7 @@ void set_display(std::unique_ptr<Display> backend) {
 void ShowRecordLine(LPCSTR line) {
     plat::user::display().record_line(line ? line : "");
 }
+
+void ShowRunEnd(LPCSTR how, BOOL complete) {
+    plat::user::display().run_ended(how ? how : "", complete != FALSE);
+}

@@ -61,6 +61,8 @@ public:
     virtual void present(Window&) {}
     // A line of a run's record (ShowRecordLine); by default written on standard output.
     virtual void record_line(const std::string& line);
+    // The end of a run (ShowRunEnd); only a terminal shows it.
+    virtual void run_ended(const std::string& /*how*/, bool /*complete*/) {}
 
     virtual gdi::Rect screen() const { return {0, 0, 1024, 768}; }
     // Text the user copied, or with `primary` the text last selected (X11's primary

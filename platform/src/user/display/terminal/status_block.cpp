@@ -58,7 +58,8 @@ std::vector<BlockLine> status_lines(const std::vector<ControlView>& view,
     std::vector<BlockLine> lines;
     for (const ControlView& control : view) {
         if (control.kind == ControlKind::progress_bar)
-            lines.push_back({BlockLine::Kind::bar, bar_line(control.percent, columns)});
+            lines.push_back(
+                {BlockLine::Kind::bar, bar_line(control.percent, columns), control.percent});
         else if (control.kind == ControlKind::text) // empty ones too: the block keeps its shape
             lines.push_back({BlockLine::Kind::text, one_line(control.text, width)});
     }

@@ -13,6 +13,7 @@ struct BlockLine {
     enum class Kind { text, bar, transfer };
     Kind kind = Kind::text;
     std::string text; // Windows-1250
+    int percent = 0;  // of a bar
 };
 
 // Lines each shorter than `columns`, so that none wraps. Figures are never cut: a bar

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace plat::user::terminal {
 
@@ -16,6 +17,15 @@ namespace {
 constexpr int kDefaultColumns = 80;
 // How often a wait for typed input looks whether the terminal is still this process's.
 constexpr int kForegroundCheckMs = 200;
+
+std::vector<ShownLine> shown_lines(const TerminalEncoding& encoding,
+                                   const std::vector<BlockLine>& lines) {
+    std::vector<ShownLine> shown;
+    shown.reserve(lines.size());
+    for (const BlockLine& line : lines)
+        shown.push_back({encoding.from_cp1250(line.text), static_cast<int>(line.text.size())});
+    return shown;
+}
 
 } // namespace
 
@@ -98,6 +108,14 @@ Terminal::Conversation::~Conversation() {
     {
         std::lock_guard lock(terminal_.state_);
         terminal_.conversing_ = false;
+        // After the stop message the process ends at once: a run that ended meanwhile shows
+        // its end now.
+        if (terminal_.end_ && !terminal_.standing_) {
+            terminal_.stand_at_end();
+        } else {
+            for (const std::string& line : std::exchange(terminal_.held_, {}))
+                terminal_.draw_line(line);
+        }
     }
     terminal_.floor_.unlock();
 }
@@ -127,22 +145,18 @@ ReadResult Terminal::Conversation::ask(std::string_view prompt, std::string& ans
 
 void Terminal::show_block(HWND window, const std::vector<BlockLine>& lines) {
     std::lock_guard lock(state_);
-    if (conversing_) return;
-    if (!moves_cursor_) {
-        if (window != block_window_) plain_lines_.clear();
-        block_window_ = window;
-        print_changed_texts(lines);
-        return;
-    }
-    std::vector<ShownLine> shown;
-    shown.reserve(lines.size());
-    for (const BlockLine& line : lines)
-        shown.push_back({encoding_.from_cp1250(line.text), static_cast<int>(line.text.size())});
+    if (conversing_ || standing_) return;
     if (window != block_window_) {
+        lines_.clear();
         block_.release();
         block_window_ = window;
     }
-    write(block_.redraw(std::move(shown), columns()));
+    if (!moves_cursor_)
+        print_changed_texts(lines);
+    else
+        write(block_.redraw(shown_lines(encoding_, end_ ? ending_lines(lines, columns()) : lines),
+                            columns()));
+    lines_ = lines;
 }
 
 // One line for each text that changed since it was printed; bars and the transfer's line
@@ -150,15 +164,22 @@ void Terminal::show_block(HWND window, const std::vector<BlockLine>& lines) {
 void Terminal::print_changed_texts(const std::vector<BlockLine>& lines) {
     for (size_t i = 0; i < lines.size(); ++i) {
         const BlockLine& line = lines[i];
-        const bool changed = i >= plain_lines_.size() || line.text != plain_lines_[i].text;
+        const bool changed = i >= lines_.size() || line.text != lines_[i].text;
         if (line.kind == BlockLine::Kind::text && changed && !line.text.empty())
             write(encoding_.from_cp1250(line.text) + "\n");
     }
-    plain_lines_ = lines;
 }
 
 void Terminal::print_line(std::string_view cp1250) {
     std::lock_guard lock(state_);
+    if (conversing_ || (end_ && !standing_)) {
+        held_.emplace_back(cp1250);
+        return;
+    }
+    draw_line(cp1250);
+}
+
+void Terminal::draw_line(std::string_view cp1250) {
     const std::string line = encoding_.from_cp1250(std::string(cp1250));
     if (!moves_cursor_) {
         write(line + "\n");
@@ -167,13 +188,62 @@ void Terminal::print_line(std::string_view cp1250) {
     write(block_.above({line, static_cast<int>(cp1250.size())}, columns()));
 }
 
+void Terminal::end_block(std::string_view how, bool complete) {
+    std::lock_guard lock(state_);
+    if (end_) return;
+    end_ = RunEnd{std::string(how), complete};
+    if (conversing_) return; // shown as the conversation ends
+    if (!block_window_) {
+        stand_at_end(); // no window will draw it
+        return;
+    }
+    if (moves_cursor_)
+        write(block_.redraw(shown_lines(encoding_, ending_lines(lines_, columns())), columns()));
+}
+
+std::vector<BlockLine> Terminal::ending_lines(const std::vector<BlockLine>& lines,
+                                              int columns) const {
+    std::vector<BlockLine> ending;
+    for (const BlockLine& line : lines) {
+        if (line.kind == BlockLine::Kind::bar) {
+            const int percent = end_->complete ? 100 : line.percent;
+            ending.push_back({BlockLine::Kind::bar, bar_line(percent, columns), percent});
+        } else if (line.kind == BlockLine::Kind::text) {
+            ending.push_back({BlockLine::Kind::text, one_line(line.text, columns - 1)});
+        }
+    }
+    ending.push_back({BlockLine::Kind::text, one_line(end_->how, columns - 1)});
+    return ending;
+}
+
+void Terminal::stand_at_end() {
+    const int columns = this->columns();
+    const std::vector<BlockLine> lines = ending_lines(lines_, columns);
+    if (!moves_cursor_) {
+        for (const BlockLine& line : lines)
+            if (line.kind == BlockLine::Kind::bar) write(encoding_.from_cp1250(line.text) + "\n");
+        if (!end_->how.empty()) write(encoding_.from_cp1250(lines.back().text) + "\n");
+    } else {
+        write(block_.redraw(shown_lines(encoding_, lines), columns));
+    }
+    block_.release();
+    standing_ = true;
+    for (const std::string& line : std::exchange(held_, {}))
+        draw_line(line);
+}
+
+// Once the run has ended, the block stands as its window last left it, with the run's end.
 void Terminal::release_block(HWND window) {
     std::lock_guard lock(state_);
-    if (window != block_window_) return;
+    if (window != block_window_ || standing_) return;
+    if (end_) {
+        stand_at_end();
+        return;
+    }
     if (!moves_cursor_)
-        for (const BlockLine& line : plain_lines_)
+        for (const BlockLine& line : lines_)
             if (line.kind == BlockLine::Kind::bar) write(encoding_.from_cp1250(line.text) + "\n");
-    plain_lines_.clear();
+    lines_.clear();
     block_.release();
     block_window_ = nullptr;
 }

@@ -3,7 +3,7 @@
 // Two things share the screen: the live block of a window with progress bars, and
 // conversations (a question and its answer), which take turns. A terminal that cannot move
 // its cursor (TERM=dumb, or no TERM at all) gets the block as plain lines instead: each text
-// of the window once when it changes, and the bars as the window closes.
+// of the window once when it changes, and the bars as the window closes or the run ends.
 #pragma once
 
 #include "user/display/terminal/live_block.h"
@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,13 @@ public:
     // Prints one line (Windows-1250, without its end) above the live block, which is drawn
     // again below it; on a plain terminal just the line.
     void print_line(std::string_view cp1250);
+    // The run is over: the block shows `how` (Windows-1250) in place of the transfer's line,
+    // and its bars full when `complete`, as they stood otherwise. Its window may still set
+    // its last texts: the block stands for good when that window goes (or a conversation
+    // ends: the stop message ends the process), and lines printed meanwhile follow below it.
+    // After that no window draws a block any more (a process runs one update). On a plain
+    // terminal the bars and `how` are printed as the block stands.
+    void end_block(std::string_view how, bool complete);
 
 private:
     // Whether what is typed comes to this process: false when the terminal's foreground is
@@ -79,6 +87,12 @@ private:
     bool in_foreground() const;
     void write(std::string_view bytes);
     void print_changed_texts(const std::vector<BlockLine>& lines);
+    // The rest needs state_ held.
+    void draw_line(std::string_view cp1250);
+    // The block's lines as the run's end shows them, fitted to `columns`.
+    std::vector<BlockLine> ending_lines(const std::vector<BlockLine>& lines, int columns) const;
+    // The run's end drawn for good, then the lines held back.
+    void stand_at_end();
     // `between_waits` runs before each wait for typed input.
     ReadResult read_raw_line(std::string& line, int cancel,
                              const std::function<void()>& between_waits);
@@ -92,8 +106,17 @@ private:
     bool conversing_ = false;
     LiveBlock block_;
     HWND block_window_ = nullptr;
-    std::vector<BlockLine> plain_lines_; // on a plain terminal: the lines last shown
-    std::string typed_;                  // read but not yet taken (beyond a line's end)
+    std::vector<BlockLine> lines_; // of block_window_, as its window last gave them
+    struct RunEnd {
+        std::string how;
+        bool complete = false;
+    };
+    std::optional<RunEnd> end_; // once the run has ended
+    bool standing_ = false;     // the block stands at the run's end, for good
+    // Lines printed during a conversation, or after the run's end until the block stands:
+    // shown then, in order, so that nothing lands in a question or comes before the end.
+    std::vector<std::string> held_;
+    std::string typed_; // read but not yet taken (beyond a line's end)
 };
 
 } // namespace plat::user::terminal

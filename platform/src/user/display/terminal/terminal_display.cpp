@@ -46,6 +46,10 @@ void TerminalDisplay::record_line(const std::string& line) {
     terminal_.print_line(line);
 }
 
+void TerminalDisplay::run_ended(const std::string& how, bool complete) {
+    terminal_.end_block(how, complete);
+}
+
 int TerminalDisplay::message_box(HWND, const char* text, const char* caption, UINT type) {
     return ask_message_box(terminal_, text, caption, type);
 }

@@ -4,7 +4,8 @@
 //   with their percentages, and the line of the HTTP body in progress with its rate and the
 //   time left (status_block.h, transfer_line.h). The block's last drawing is the window's
 //   state as it closes, so what a window sets on its way out (a dialog's last tick, after
-//   it has already been hidden) still shows.
+//   it has already been hidden) still shows, unless a run ended before: then the block's
+//   last drawing is the run's end (Terminal::end_block).
 // - A modal dialog without progress bars is a form asked on the terminal (terminal_dialog.h).
 // - A message box asks for its buttons (terminal_message_box.h).
 #pragma once
@@ -26,6 +27,7 @@ public:
     void window_closing(Window& top) override;
     void window_destroyed(Window& top) override;
     void record_line(const std::string& line) override;
+    void run_ended(const std::string& how, bool complete) override;
     int message_box(HWND owner, const char* text, const char* caption, UINT type) override;
     std::unique_ptr<DialogForm> modal_form(HWND dialog) override;
 
