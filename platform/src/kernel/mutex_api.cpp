@@ -17,22 +17,20 @@ DWORD error_code(plat::kernel::MutexError error) {
     return ERROR_INVALID_HANDLE;
 }
 
-HANDLE finish(plat::kernel::MutexResult result) {
-    if (!result.mutex) {
-        SetLastError(error_code(result.error));
+HANDLE finish(plat::Outcome<plat::kernel::MutexClaim, plat::kernel::MutexError> claimed) {
+    if (!claimed.ok()) {
+        SetLastError(error_code(claimed.error));
         return nullptr;
     }
-    SetLastError(result.existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-    return plat::kernel::open_handle(std::move(result.mutex));
+    SetLastError(claimed.value.existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return plat::kernel::open_handle(std::move(claimed.value.mutex));
 }
 
 } // namespace
 
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR name) {
     // An unnamed mutex cannot be seen by anyone else: it is always new.
-    if (!name || !*name)
-        return finish({std::make_shared<plat::kernel::NamedMutex>(-1), false,
-                       plat::kernel::MutexError::none});
+    if (!name || !*name) return finish({{std::make_shared<plat::kernel::NamedMutex>(-1), false}});
     return finish(plat::kernel::create_named_mutex(name));
 }
 

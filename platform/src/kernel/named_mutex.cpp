@@ -23,6 +23,8 @@ constexpr std::string_view kFolderPrefix = "Folder\\";
 constexpr const char* kSharedFolder = "/tmp/tlg-mutex";
 constexpr const char* kInFolderPrefix = ".tlg-lock-";
 
+using Claimed = Outcome<MutexClaim, MutexError>;
+
 // Longer encoded names are cut and given a hash of the whole name, to stay far below the
 // file system's limit of 255 bytes.
 constexpr std::size_t kLongestFileName = 200;
@@ -237,46 +239,46 @@ bool join(int fd) {
 
 // One try at the name on the file that has it now; nullopt when the file lost its name
 // meanwhile (its last holder removed it), so the caller tries again.
-std::optional<MutexResult> claim_file(const Place& place, const std::string& path, bool create) {
+std::optional<Claimed> claim_file(const Place& place, const std::string& path, bool create) {
     const LockFile file = open_lock_file(path, place, create);
-    if (file.fd < 0) return MutexResult{nullptr, false, error_from_errno(errno)};
+    if (file.fd < 0) return Claimed{{}, error_from_errno(errno)};
     auto mutex = std::make_shared<NamedMutex>(file.fd, place.room != Room::shared ? path : "");
 
     if (!create) {
-        if (!held_elsewhere(file.fd)) return MutexResult{nullptr, false, MutexError::not_found};
-        if (!join(file.fd)) return MutexResult{nullptr, false, MutexError::access_denied};
+        if (!held_elsewhere(file.fd)) return Claimed{{}, MutexError::not_found};
+        if (!join(file.fd)) return Claimed{{}, MutexError::access_denied};
         if (!still_named(file.fd, path)) return std::nullopt;
-        return MutexResult{std::move(mutex), true, MutexError::none};
+        return Claimed{{std::move(mutex), true}};
     }
     // The exclusive lock had means nobody holds the name: it is new, and ours.
     if (file.writable && try_lock(file.fd, F_WRLCK)) {
         if (!still_named(file.fd, path)) return std::nullopt;
-        if (!try_lock(file.fd, F_RDLCK)) return MutexResult{nullptr, false, MutexError::io_failed};
-        return MutexResult{std::move(mutex), false, MutexError::none};
+        if (!try_lock(file.fd, F_RDLCK)) return Claimed{{}, MutexError::io_failed};
+        return Claimed{{std::move(mutex), false}};
     }
-    if (!join(file.fd)) return MutexResult{nullptr, false, MutexError::access_denied};
+    if (!join(file.fd)) return Claimed{{}, MutexError::access_denied};
     if (!still_named(file.fd, path)) return std::nullopt;
     // Without write access to another user's file there is no exclusive lock to try: the name
     // is new when nobody else holds it.
     const bool existed = file.writable || held_elsewhere(file.fd);
-    return MutexResult{std::move(mutex), existed, MutexError::none};
+    return Claimed{{std::move(mutex), existed}};
 }
 
 // A release races a claim for a few steps at most; more tries than that mean something else
 // keeps removing the file.
 constexpr int kClaimTries = 100;
 
-MutexResult claim(std::string_view name, bool create) {
+Claimed claim(std::string_view name, bool create) {
     const Place place = place_of(name);
-    if (place.error != MutexError::none) return {nullptr, false, place.error};
+    if (place.error != MutexError::none) return {{}, place.error};
     if (create) {
         if (const MutexError error = prepare_folder(place); error != MutexError::none)
-            return {nullptr, false, error};
+            return {{}, error};
     }
     const std::string path = place.folder + "/" + place.file;
     for (int tries = 0; tries < kClaimTries; ++tries)
-        if (std::optional<MutexResult> result = claim_file(place, path, create)) return *result;
-    return {nullptr, false, MutexError::io_failed};
+        if (std::optional<Claimed> result = claim_file(place, path, create)) return *result;
+    return {{}, MutexError::io_failed};
 }
 
 } // namespace
@@ -290,10 +292,10 @@ NamedMutex::~NamedMutex() {
     ::close(fd_);
 }
 
-MutexResult create_named_mutex(std::string_view name) {
+Outcome<MutexClaim, MutexError> create_named_mutex(std::string_view name) {
     return claim(name, true);
 }
-MutexResult open_named_mutex(std::string_view name) {
+Outcome<MutexClaim, MutexError> open_named_mutex(std::string_view name) {
     return claim(name, false);
 }
 

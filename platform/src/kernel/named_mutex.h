@@ -23,6 +23,7 @@
 #pragma once
 
 #include "kernel/kernel_object.h"
+#include "outcome.h"
 
 #include <memory>
 #include <string>
@@ -45,14 +46,14 @@ private:
 
 enum class MutexError { none, not_found, access_denied, io_failed };
 
-struct MutexResult {
+// A handle's hold on a name, and whether someone held the name before.
+struct MutexClaim {
     std::shared_ptr<NamedMutex> mutex;
     bool existed = false;
-    MutexError error = MutexError::none;
 };
 
-MutexResult create_named_mutex(std::string_view name);
-MutexResult open_named_mutex(std::string_view name);
+Outcome<MutexClaim, MutexError> create_named_mutex(std::string_view name);
+Outcome<MutexClaim, MutexError> open_named_mutex(std::string_view name);
 
 // The lock file of a name: its folder and a file name made of safe characters only, distinct
 // for distinct names (exported for tests).

@@ -60,38 +60,31 @@ bool sockets_started() {
     return start_count.load() > 0;
 }
 
-int open_udp_socket(NetError& error) {
-    if (!sockets_started()) {
-        error = NetError::not_started;
-        return -1;
-    }
-    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) error = error_from_errno(errno);
-    return fd;
+Outcome<int, NetError> open_udp_socket() {
+    if (!sockets_started()) return {-1, NetError::not_started};
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {-1, error_from_errno(errno)};
+    return {fd};
 }
 
-bool close_socket(int fd, NetError& error) {
-    if (fd < 0 || ::close(fd) != 0) {
-        error = NetError::not_socket;
-        return false;
-    }
-    return true;
+NetError close_socket(int fd) {
+    if (fd < 0 || ::close(fd) != 0) return NetError::not_socket;
+    return NetError::none;
 }
 
-long send_datagram(int fd, const void* data, std::size_t length, const Ipv4Endpoint& to,
-                   NetError& error) {
+Outcome<std::size_t, NetError> send_datagram(int fd, const void* data, std::size_t length,
+                                             const Ipv4Endpoint& to) {
     sockaddr_in address = to_sockaddr(to);
     ssize_t sent;
     do {
         sent = ::sendto(fd, data, length, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address),
                         sizeof address);
     } while (sent < 0 && errno == EINTR);
-    if (sent < 0) error = error_from_errno(errno);
-    return sent;
+    if (sent < 0) return {0, error_from_errno(errno)};
+    return {static_cast<std::size_t>(sent)};
 }
 
-long receive_datagram(int fd, void* buffer, std::size_t capacity, Ipv4Endpoint* from,
-                      NetError& error) {
+Outcome<Datagram, NetError> receive_datagram(int fd, void* buffer, std::size_t capacity) {
     sockaddr_in address{};
     socklen_t address_length = sizeof address;
     ssize_t received;
@@ -100,22 +93,17 @@ long receive_datagram(int fd, void* buffer, std::size_t capacity, Ipv4Endpoint* 
         received = ::recvfrom(fd, buffer, capacity, MSG_TRUNC,
                               reinterpret_cast<sockaddr*>(&address), &address_length);
     } while (received < 0 && errno == EINTR);
-    if (received < 0) {
-        error = error_from_errno(errno);
-        return -1;
+    if (received < 0) return {{}, error_from_errno(errno)};
+    Datagram datagram{static_cast<std::size_t>(received),
+                      {address.sin_addr.s_addr, address.sin_port}};
+    if (datagram.length > capacity) {
+        datagram.length = capacity;
+        return {datagram, NetError::message_too_long};
     }
-    if (from) {
-        from->address = address.sin_addr.s_addr;
-        from->port = address.sin_port;
-    }
-    if (static_cast<std::size_t>(received) > capacity) {
-        error = NetError::message_too_long;
-        return -1;
-    }
-    return received;
+    return {datagram};
 }
 
-int wait_sockets(SocketSets& sets, long long timeout_us, NetError& error) {
+Outcome<int, NetError> wait_sockets(SocketSets& sets, long long timeout_us) {
     std::vector<pollfd> polled;
     auto add = [&](const std::vector<int>& fds, short events) {
         for (int fd : fds)
@@ -124,10 +112,7 @@ int wait_sockets(SocketSets& sets, long long timeout_us, NetError& error) {
     add(sets.readable, POLLIN);
     add(sets.writable, POLLOUT);
     add(sets.exceptional, POLLPRI);
-    if (polled.empty()) {
-        error = NetError::invalid_argument;
-        return -1;
-    }
+    if (polled.empty()) return {-1, NetError::invalid_argument};
 
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::microseconds(timeout_us);
@@ -146,15 +131,9 @@ int wait_sockets(SocketSets& sets, long long timeout_us, NetError& error) {
         ready = ::ppoll(polled.data(), polled.size(), wait_ptr, nullptr);
         if (ready >= 0 || errno != EINTR) break;
     }
-    if (ready < 0) {
-        error = error_from_errno(errno);
-        return -1;
-    }
+    if (ready < 0) return {-1, error_from_errno(errno)};
     for (const pollfd& p : polled) {
-        if (p.revents & POLLNVAL) {
-            error = NetError::not_socket;
-            return -1;
-        }
+        if (p.revents & POLLNVAL) return {-1, NetError::not_socket};
     }
 
     // Keep only the ready entries of each set, in their order.
@@ -171,7 +150,7 @@ int wait_sockets(SocketSets& sets, long long timeout_us, NetError& error) {
     prune(sets.readable, POLLIN | POLLHUP | POLLERR);
     prune(sets.writable, POLLOUT | POLLERR);
     prune(sets.exceptional, POLLPRI);
-    return total;
+    return {total};
 }
 
 bool parse_ipv4(const char* text, std::uint32_t& address) {
@@ -181,22 +160,17 @@ bool parse_ipv4(const char* text, std::uint32_t& address) {
     return true;
 }
 
-bool resolve_ipv4(const char* name, HostAddresses& result, NetError& error) {
-    if (!name) {
-        error = NetError::invalid_argument;
-        return false;
-    }
+Outcome<HostAddresses, NetError> resolve_ipv4(const char* name) {
+    if (!name) return {{}, NetError::invalid_argument};
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
     hints.ai_flags = AI_CANONNAME;
     addrinfo* found = nullptr;
-    if (::getaddrinfo(name, nullptr, &hints, &found) != 0 || !found) {
-        error = NetError::host_not_found;
-        return false;
-    }
+    if (::getaddrinfo(name, nullptr, &hints, &found) != 0 || !found)
+        return {{}, NetError::host_not_found};
+    HostAddresses result;
     result.canonical_name = found->ai_canonname ? found->ai_canonname : name;
-    result.addresses.clear();
     for (addrinfo* a = found; a; a = a->ai_next) {
         if (a->ai_family != AF_INET) continue;
         std::uint32_t address = reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
@@ -206,11 +180,8 @@ bool resolve_ipv4(const char* name, HostAddresses& result, NetError& error) {
         if (!seen) result.addresses.push_back(address);
     }
     ::freeaddrinfo(found);
-    if (result.addresses.empty()) {
-        error = NetError::host_not_found;
-        return false;
-    }
-    return true;
+    if (result.addresses.empty()) return {{}, NetError::host_not_found};
+    return {std::move(result)};
 }
 
 std::uint16_t to_network_order(std::uint16_t value) {

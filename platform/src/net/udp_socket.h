@@ -2,6 +2,8 @@
 // system header, so the Winsock names and the C library's socket names never meet.
 #pragma once
 
+#include "outcome.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,28 +33,31 @@ void start_sockets();
 bool stop_sockets(); // false when nothing was started
 bool sockets_started();
 
-// A UDP socket's descriptor, or -1 with the reason.
-int open_udp_socket(NetError& error);
-bool close_socket(int fd, NetError& error);
+// A UDP socket's descriptor.
+Outcome<int, NetError> open_udp_socket();
+NetError close_socket(int fd);
 
-// Number of bytes sent, or -1 with the reason.
-long send_datagram(int fd, const void* data, std::size_t length, const Ipv4Endpoint& to,
-                   NetError& error);
+// The number of bytes sent.
+Outcome<std::size_t, NetError> send_datagram(int fd, const void* data, std::size_t length,
+                                             const Ipv4Endpoint& to);
 
-// Length of the datagram received, or -1 with the reason. A datagram longer than the buffer
-// fills it and fails with message_too_long, and the rest of it is gone.
-long receive_datagram(int fd, void* buffer, std::size_t capacity, Ipv4Endpoint* from,
-                      NetError& error);
+// A datagram received: its length and its sender. One longer than the buffer fills it and
+// fails with message_too_long, the rest of it gone; its sender is named all the same.
+struct Datagram {
+    std::size_t length = 0;
+    Ipv4Endpoint from;
+};
+Outcome<Datagram, NetError> receive_datagram(int fd, void* buffer, std::size_t capacity);
 
 // Waits until a socket of a set is ready or the time-out passes (negative: no limit). Each
-// set is reduced to its ready sockets. Result: the number of ready entries, 0 on time-out,
-// -1 with the reason.
+// set is reduced to its ready sockets. The value is the number of ready entries, 0 on
+// time-out.
 struct SocketSets {
     std::vector<int> readable;
     std::vector<int> writable;
     std::vector<int> exceptional;
 };
-int wait_sockets(SocketSets& sets, long long timeout_us, NetError& error);
+Outcome<int, NetError> wait_sockets(SocketSets& sets, long long timeout_us);
 
 // A dotted IPv4 address (the classic forms: a.b.c.d, a.b.c, a.b, a, each part decimal, octal
 // or hex) in network order; false when the text is not one.
@@ -63,7 +68,7 @@ struct HostAddresses {
     std::string canonical_name;
     std::vector<std::uint32_t> addresses;
 };
-bool resolve_ipv4(const char* name, HostAddresses& result, NetError& error);
+Outcome<HostAddresses, NetError> resolve_ipv4(const char* name);
 
 std::uint16_t to_network_order(std::uint16_t value);
 std::uint16_t from_network_order(std::uint16_t value);

@@ -117,18 +117,17 @@ SOCKET socket(int af, int type, int protocol) {
         fail(WSAEAFNOSUPPORT);
         return INVALID_SOCKET;
     }
-    NetError error = NetError::none;
-    int fd = plat::net::open_udp_socket(error);
-    if (fd < 0) {
-        fail(error);
+    const auto opened = plat::net::open_udp_socket();
+    if (!opened.ok()) {
+        fail(opened.error);
         return INVALID_SOCKET;
     }
-    return static_cast<SOCKET>(fd);
+    return static_cast<SOCKET>(opened.value);
 }
 
 int closesocket(SOCKET s) {
-    NetError error = NetError::none;
-    if (!plat::net::close_socket(descriptor(s), error)) return fail(error);
+    if (const NetError error = plat::net::close_socket(descriptor(s)); error != NetError::none)
+        return fail(error);
     return 0;
 }
 
@@ -140,11 +139,10 @@ int sendto(SOCKET s, const char* buf, int len, int flags, const sockaddr* to, in
     std::memcpy(&target, to, sizeof target);
     if (target.sin_family != AF_INET) return fail(WSAEAFNOSUPPORT);
     plat::net::Ipv4Endpoint endpoint{target.sin_addr.s_addr, target.sin_port};
-    NetError error = NetError::none;
-    long sent = plat::net::send_datagram(descriptor(s), buf, static_cast<std::size_t>(len),
-                                         endpoint, error);
-    if (sent < 0) return fail(error);
-    return static_cast<int>(sent);
+    const auto sent =
+        plat::net::send_datagram(descriptor(s), buf, static_cast<std::size_t>(len), endpoint);
+    if (!sent.ok()) return fail(sent.error);
+    return static_cast<int>(sent.value);
 }
 
 int recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* fromlen) {
@@ -152,22 +150,20 @@ int recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* froml
     if (len < 0 || (len > 0 && !buf) || flags != 0) return fail(WSAEINVAL);
     if (from && (!fromlen || *fromlen < static_cast<int>(sizeof(sockaddr_in))))
         return fail(WSAEFAULT);
-    plat::net::Ipv4Endpoint sender;
-    NetError error = NetError::none;
-    long received = plat::net::receive_datagram(descriptor(s), buf, static_cast<std::size_t>(len),
-                                                &sender, error);
+    const auto received =
+        plat::net::receive_datagram(descriptor(s), buf, static_cast<std::size_t>(len));
     // A datagram too long for the buffer still names its sender.
-    if (received < 0 && error != NetError::message_too_long) return fail(error);
+    if (!received.ok() && received.error != NetError::message_too_long) return fail(received.error);
     if (from) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_port = sender.port;
-        address.sin_addr.s_addr = sender.address;
+        address.sin_port = received.value.from.port;
+        address.sin_addr.s_addr = received.value.from.address;
         std::memcpy(from, &address, sizeof address);
         *fromlen = sizeof address;
     }
-    if (received < 0) return fail(error);
-    return static_cast<int>(received);
+    if (!received.ok()) return fail(received.error);
+    return static_cast<int>(received.value.length);
 }
 
 int select(int, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, const timeval* timeout) {
@@ -178,13 +174,12 @@ int select(int, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, const time
         if (timeout->tv_sec < 0 || timeout->tv_usec < 0) return fail(WSAEINVAL);
         timeout_us = static_cast<long long>(timeout->tv_sec) * 1000000 + timeout->tv_usec;
     }
-    NetError error = NetError::none;
-    int ready = plat::net::wait_sockets(sets, timeout_us, error);
-    if (ready < 0) return fail(error);
+    const auto ready = plat::net::wait_sockets(sets, timeout_us);
+    if (!ready.ok()) return fail(ready.error);
     keep_ready(readfds, sets.readable);
     keep_ready(writefds, sets.writable);
     keep_ready(exceptfds, sets.exceptional);
-    return ready;
+    return ready.value;
 }
 
 ULONG inet_addr(const char* cp) {
@@ -194,12 +189,12 @@ ULONG inet_addr(const char* cp) {
 }
 
 hostent* gethostbyname(const char* name) {
-    plat::net::HostAddresses found;
-    NetError error = NetError::none;
-    if (!plat::net::resolve_ipv4(name, found, error)) {
-        SetLastError(static_cast<DWORD>(winsock_error(error)));
+    auto resolved = plat::net::resolve_ipv4(name);
+    if (!resolved.ok()) {
+        SetLastError(static_cast<DWORD>(winsock_error(resolved.error)));
         return nullptr;
     }
+    const plat::net::HostAddresses& found = resolved.value;
     HostEntryStorage& storage = host_storage;
     storage.name = found.canonical_name;
     storage.addresses.assign(found.addresses.begin(), found.addresses.end());
