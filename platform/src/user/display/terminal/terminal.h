@@ -67,7 +67,8 @@ public:
     // bars are printed now, as they stood last).
     void release_block(HWND window);
     // Prints one line (Windows-1250, without its end) above the live block, which is drawn
-    // again below it; on a plain terminal just the line.
+    // again below it; on a plain terminal just the line. A line that comes during a
+    // conversation waits for its end, one after the run's end for the block to stand.
     void print_line(std::string_view cp1250);
     // The run is over: the block shows `how` (Windows-1250) in place of the transfer's line,
     // and its bars full when `complete`, as they stood otherwise. Its window may still set
