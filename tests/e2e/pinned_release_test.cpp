@@ -82,13 +82,18 @@ TEST_F(PinnedReleaseTest, AReleaseItMustNotTakeIsRefusedWithNothingTouched) {
         SCOPED_TRACE(c.what);
         ResetScannerFolder();
         std::filesystem::remove_all(m_user.UserHivePath() + ".tmp");
-        m_user.SetUserString(kProductKey, "ReleaseSerial", "5");
+        // The last release it took, serial 5, has expired since.
+        m_user.SetUserStrings(kProductKey,
+                              {{"ReleaseSerial", "5"}, {"ReleaseVerifiedUntil", kLongAgo}});
         c.publish();
         const std::map<std::string, std::string> before = FolderFiles(m_install);
 
         auto chain = RunInstalled();
         EXPECT_EQ(WorkingCopyStatus(*chain), kUnverifiedStatus) << Output();
-        EXPECT_NE(Output().find(kRefusedRelease), std::string::npos) << Output();
+        EXPECT_NE(Output().find("[Error] Error updating TovoLiteGuard\nUpdate signatures have "
+                                "not been verified since 2020-01-01 00:00 UTC."),
+                  std::string::npos)
+            << Output();
         EXPECT_TRUE(FolderAsBefore(before));
         ExpectScannerStartedOnce();
         EXPECT_EQ(NewWebRequests(2), ReleaseRequests()) << "no file of the release is fetched";
