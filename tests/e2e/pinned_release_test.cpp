@@ -6,6 +6,8 @@
 #include "tests/e2e/pinned_updater_fixture.h"
 #include "tests/support/locator_service.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
@@ -45,11 +47,15 @@ protected:
         return {kReleasePath + "tlgrep.ini", kReleasePath + "tlgrep.sig"};
     }
     inline static const std::string kReleasePath = std::string(kFallbackPath) + "/";
+    // What a run into a fresh scanner folder asks for: the manifest, the signature file and
+    // the three files the folder lacks or holds outdated. Each test waits for all of a run's
+    // requests, so that none is counted with the next run's.
+    static constexpr std::size_t kFreshFolderRequests = 5;
 };
 
 TEST_F(PinnedReleaseTest, AReleaseItMustNotTakeIsRefusedWithNothingTouched) {
     StartVendor();
-    const std::string serialBeyondTheBound = std::to_string(5 + TLG_MAX_SERIAL_STEP + 1);
+    const std::uint64_t serialBeyondTheBound = 5 + TLG_MAX_SERIAL_STEP + 1;
     const struct {
         const char* what;
         std::function<void()> publish;
@@ -68,7 +74,7 @@ TEST_F(PinnedReleaseTest, AReleaseItMustNotTakeIsRefusedWithNothingTouched) {
              SignRelease(TestKey("current"), 9, {"--valid-for", "1", "--channel", "beta"});
          }},
         {"a serial beyond the bound",
-         [&] { SignRelease(TestKey("current"), std::stoull(serialBeyondTheBound)); }},
+         [&] { SignRelease(TestKey("current"), serialBeyondTheBound); }},
         {"signed with a key it does not pin", [&] { SignRelease(StrangersKey(), 9); }},
         {"a serial that cannot be recorded",
          [&] {
@@ -108,7 +114,7 @@ TEST_F(PinnedReleaseTest, AReleaseSignedAgainWithALaterExpiryIsTaken) {
     EXPECT_EQ(WorkingCopyStatus(*first), 0) << Output();
     EXPECT_TRUE(HoldsRelease(m_install));
     EXPECT_TRUE(UserValueIs("ReleaseSerial", "7"));
-    NewWebRequests(0);
+    EXPECT_EQ(NewWebRequests(kFreshFolderRequests).size(), kFreshFolderRequests);
 
     // The vendor's scheduled step: the same lists, a later expiry and the next serial.
     RunManifestTool(
@@ -160,7 +166,7 @@ TEST_F(PinnedReleaseTest, AFilePlantedBeforeTheKeyWasPinnedIsReplacedOnTheFirstS
     auto first = RunInstalled();
     EXPECT_EQ(WorkingCopyStatus(*first), 0) << Output();
     EXPECT_EQ(ReadFile(m_install + "/b.dll"), genuine);
-    const std::vector<std::string> fetched = NewWebRequests(3);
+    const std::vector<std::string> fetched = NewWebRequests(kFreshFolderRequests + 1);
     EXPECT_NE(std::find(fetched.begin(), fetched.end(), kReleasePath + "b.dll"), fetched.end())
         << testing::PrintToString(fetched);
 
@@ -222,8 +228,8 @@ TEST_F(PinnedReleaseTest, ALocatorsStopIsObeyedOnlyWhenTheVendorSignedIt) {
         } else {
             // Taken for no answer: the built-in folder, where the release is.
             EXPECT_TRUE(HoldsRelease(m_install));
-            const std::vector<std::string> requests = NewWebRequests(2);
-            ASSERT_GE(requests.size(), 2u);
+            const std::vector<std::string> requests = NewWebRequests(kFreshFolderRequests);
+            ASSERT_EQ(requests.size(), kFreshFolderRequests);
             EXPECT_EQ(requests[0], std::string(kFallbackPath) + "tlgrep.ini");
         }
     }
