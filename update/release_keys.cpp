@@ -1,13 +1,8 @@
 #include "update/release_keys.h"
 
-#include "update/build_setting_list.h"
 #include "update/hex_text.h"
 
 #include <mutex>
-
-#ifndef TLG_RELEASE_KEYS
-#error "TLG_RELEASE_KEYS must list the pinned release keys (may be empty)"
-#endif
 
 namespace {
 
@@ -18,10 +13,6 @@ std::vector<std::string>& CurrentKeys() {
 }
 
 } // namespace
-
-std::vector<std::string> DefaultReleaseKeys() {
-    return SplitBuildSettingList(TLG_RELEASE_KEYS);
-}
 
 std::vector<std::string> GetReleaseKeys() {
     std::lock_guard guard(keys_lock);

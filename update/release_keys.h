@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+// The keys this build pins (update/release_pins.cpp).
 std::vector<std::string> DefaultReleaseKeys();
 std::vector<std::string> GetReleaseKeys();
 void SetReleaseKeys(const std::vector<std::string>& keys);

@@ -13,9 +13,18 @@ std::string ShippedUpdater() {
     return TLG_SHIPPED_UPDATER;
 }
 
-std::string InstallUpdater(const std::string& folder, const std::string& name) {
+std::string PinnedUpdater() {
+    return TLG_PINNED_UPDATER;
+}
+
+std::string CurrentKeyUpdater() {
+    return TLG_CURRENT_KEY_UPDATER;
+}
+
+std::string InstallUpdater(const std::string& folder, const std::string& name,
+                           const std::string& program) {
     const fs::path target = fs::path(folder) / name;
-    fs::copy_file(ShippedUpdater(), target, fs::copy_options::overwrite_existing);
+    fs::copy_file(program, target, fs::copy_options::overwrite_existing);
     fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
     return target;

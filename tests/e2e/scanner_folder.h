@@ -13,10 +13,16 @@ namespace tlg::test {
 
 // The updater as built (the file a user installs).
 std::string ShippedUpdater();
+// The same program with the test release keys pinned (tests/e2e/CMakeLists.txt): both keys,
+// and the current key alone (an updater of the field before a rotation).
+std::string PinnedUpdater();
+std::string CurrentKeyUpdater();
 
-// Copies the shipped updater into folder as "tovoliteguardupdater.exe" (or another name).
+// Copies the shipped updater (or another program) into folder as "tovoliteguardupdater.exe"
+// (or another name).
 std::string InstallUpdater(const std::string& folder,
-                           const std::string& name = "tovoliteguardupdater.exe");
+                           const std::string& name = "tovoliteguardupdater.exe",
+                           const std::string& program = ShippedUpdater());
 
 // The stand-in scanner: a script that appends one line per start to log, the working
 // directory and then each argument, separated by tabs. It is over 1,000 bytes long, so a

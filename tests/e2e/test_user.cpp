@@ -28,12 +28,13 @@ std::string Escape(const std::string& text) {
 
 constexpr const char* kRegSz = "1";
 
-void WriteHive(const std::string& path, const std::string& key, const std::string& name,
-               const std::string& value) {
+void WriteHive(const std::string& path, const std::string& key,
+               const std::vector<std::pair<std::string, std::string>>& values) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary)
-        << "tlg-registry 1\n[" << Escape(key) << "]\n"
-        << kRegSz << " " << Escape(name) << " " << Escape(value) << "\n";
+    std::ofstream hive(path, std::ios::binary);
+    hive << "tlg-registry 1\n[" << Escape(key) << "]\n";
+    for (const auto& [name, value] : values)
+        hive << kRegSz << " " << Escape(name) << " " << Escape(value) << "\n";
 }
 
 } // namespace
@@ -87,12 +88,17 @@ std::string TestUser::UserHivePath() const {
 
 void TestUser::SetMachineString(const std::string& key, const std::string& name,
                                 const std::string& value) {
-    WriteHive(MachineHivePath(), key, name, value);
+    WriteHive(MachineHivePath(), key, {{name, value}});
 }
 
 void TestUser::SetUserString(const std::string& key, const std::string& name,
                              const std::string& value) {
-    WriteHive(UserHivePath(), key, name, value);
+    WriteHive(UserHivePath(), key, {{name, value}});
+}
+
+void TestUser::SetUserStrings(const std::string& key,
+                              const std::vector<std::pair<std::string, std::string>>& values) {
+    WriteHive(UserHivePath(), key, values);
 }
 
 std::string TestUser::UserHive() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -28,15 +29,18 @@ public:
     void SetMachineString(const std::string& key, const std::string& name,
                           const std::string& value);
     void SetUserString(const std::string& key, const std::string& name, const std::string& value);
-    // The hive file of HKEY_CURRENT_USER as text ("" when there is none).
+    // The same with several REG_SZ values (name, value) under one key.
+    void SetUserStrings(const std::string& key,
+                        const std::vector<std::pair<std::string, std::string>>& values);
+    // The hive file of HKEY_CURRENT_USER as text ("" when there is none), and its path.
     std::string UserHive() const;
+    std::string UserHivePath() const;
 
     // Where the stand-in scanner records how it was started.
     std::string ScannerLog() const { return m_root / "scanner-starts.log"; }
 
 private:
     std::string MachineHivePath() const;
-    std::string UserHivePath() const;
 
     TempDir m_root;
 };

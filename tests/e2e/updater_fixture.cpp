@@ -46,6 +46,7 @@ std::unique_ptr<ProcessChain> UpdaterTest::RunInstalled(const std::vector<std::s
 std::map<std::string, std::string> UpdaterTest::ReleaseFiles() const {
     std::map<std::string, std::string> files = FolderFiles(m_release.Path());
     files.erase("tlgrep.ini");
+    files.erase("tlgrep.sig");
     return files;
 }
 

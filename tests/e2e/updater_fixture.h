@@ -43,7 +43,8 @@ protected:
     // Starts the installed updater in the scanner folder and waits for the whole chain.
     std::unique_ptr<ProcessChain> RunInstalled(const std::vector<std::string>& arguments = {});
 
-    // The release's files as the scanner folder must hold them after a run.
+    // The release's files as the scanner folder must hold them after a run (all but the
+    // manifest and its signature).
     std::map<std::string, std::string> ReleaseFiles() const;
     // Whether every file of the release lies in folder with the release's bytes.
     ::testing::AssertionResult HoldsRelease(const std::string& folder) const;

@@ -84,6 +84,9 @@ inline constexpr const char* kVendorWebAddress = "127.0.0.100";
 inline constexpr const char* kRuntimeHostAddress = "127.0.0.101";
 // Free for a test's own servers (a proxy, a second vendor), in the same private network.
 inline constexpr const char* kSpareAddress = "127.0.0.102";
+// The forger's web server, named by the host kForgerHost (vendor_side.h): in a download URL
+// this address itself would read as "no update".
+inline constexpr const char* kForgerAddress = "127.0.0.103";
 
 // Application tests: 127.0.0.150 - 127.0.0.169.
 inline constexpr const char* kWindowLocatorAddress = "127.0.0.150";

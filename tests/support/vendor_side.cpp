@@ -9,6 +9,7 @@ namespace tlg::test {
 
 const char* const kVendorWebHost = TLG_VENDOR_WEB_HOST;
 const char* const kRuntimeHost = TLG_RUNTIME_HOST;
+const char* const kForgerHost = "forger.example";
 
 namespace {
 
@@ -46,7 +47,8 @@ std::string EnterVendorNetwork() {
     std::string refusal = EnterPrivateNetwork();
     if (!refusal.empty()) return refusal;
     return BindHostsFile("127.0.0.1 localhost\n" + std::string(kVendorWebAddress) + " " +
-                         kVendorWebHost + "\n" + kRuntimeHostAddress + " " + kRuntimeHost + "\n");
+                         kVendorWebHost + "\n" + kRuntimeHostAddress + " " + kRuntimeHost + "\n" +
+                         kForgerAddress + " " + kForgerHost + "\n");
 }
 
 VendorSide::VendorSide(VendorSideSettings settings) : m_settings(std::move(settings)) {

@@ -24,11 +24,15 @@ namespace tlg::test {
 // The built-in names (build settings) and where the private network puts them.
 extern const char* const kVendorWebHost;
 extern const char* const kRuntimeHost;
+// A host no vendor owns, where tests of forged answers put the forger's web server
+// (kForgerAddress).
+extern const char* const kForgerHost;
 // Where the updater looks when the locator does not answer.
 inline constexpr const char* kFallbackPath = "/download/TovoLiteGuard2007/";
 
 // Enters the private network (EnterPrivateNetwork) and binds the hosts file that sends the
-// built-in names to the addresses above. Call from main() before any thread exists.
+// built-in names and the forger's host to the addresses above. Call from main() before any thread
+// exists.
 // "" on success, else one line saying why not.
 std::string EnterVendorNetwork();
 
