@@ -270,7 +270,7 @@ bool MeasureLargeDownload(const fs::path& base, const tlg::test::NginxServer& ng
 }
 
 // A transfer of 100 MB that the server cuts at 90 %: the bytes the next try asks for beyond
-// the 10 % that are missing.
+// the 10 % that are missing. The release has no delta index (its request answered 404).
 bool MeasureResume(const fs::path& base, const std::string& self) {
     constexpr std::size_t kSize = 100u * 1000 * 1000;
     constexpr std::size_t kCut = kSize / 10 * 9;
@@ -289,6 +289,7 @@ bool MeasureResume(const fs::path& base, const std::string& self) {
     tlg::test::ScriptedHttpServer server(
         kWebAddress, std::vector<tlg::test::Script>{
                          {ScriptStep::Send(tlg::test::HttpResponse(200, "OK", manifest))},
+                         {ScriptStep::Send(tlg::test::HttpResponse(404, "Not Found", ""))},
                          {ScriptStep::Send(whole.substr(0, whole.size() - body.size() + kCut)),
                           ScriptStep::Pause(20), ScriptStep::Reset()},
                          {ScriptStep::Send(rest)}});
@@ -303,11 +304,11 @@ bool MeasureResume(const fs::path& base, const std::string& self) {
     // What the try after the cut asked for: the rest from its Range, else the whole file.
     const std::vector<std::string> requests = server.Requests();
     long long asked = -1;
-    if (requests.size() == 3) {
-        const std::size_t range = requests[2].find("\r\nRange: bytes=");
+    if (requests.size() == 4) {
+        const std::size_t range = requests[3].find("\r\nRange: bytes=");
         asked = range == std::string::npos
                     ? static_cast<long long>(kSize)
-                    : static_cast<long long>(kSize) - std::atoll(requests[2].c_str() + range +
+                    : static_cast<long long>(kSize) - std::atoll(requests[3].c_str() + range +
                                                                  std::strlen("\r\nRange: bytes="));
     }
     const long long missing = static_cast<long long>(kSize - kCut);
