@@ -10,9 +10,10 @@
 namespace plat {
 
 enum class ShowingMoment {
-    // The display is being chosen for the first window or message box, whose text follows
-    // soon. On the thread that chooses it, before the display is opened.
-    choosing_display,
+    // The display for the first window or message box, whose text follows soon, is opening:
+    // the libraries it needs are loaded, and its own set-up (SDL's start, the first window)
+    // follows. On the thread that opens it.
+    opening_display,
     // The thread that shows the windows first has nothing to do: its first window is up and
     // painted. On that thread, before it waits.
     first_idle,

@@ -11,10 +11,10 @@ namespace plat::gdi::text {
 
 namespace {
 
-// The display is chosen for the first window or message box, whose text follows soon: the
-// font configuration loads while the display opens.
+// The display opens for the first window or message box, whose text follows soon: the font
+// configuration loads while the display sets itself up and the window is made.
 const bool g_prepared_with_the_display =
-    ShowingStart::process().at(ShowingMoment::choosing_display, FontLibrary::prepare);
+    ShowingStart::process().at(ShowingMoment::opening_display, FontLibrary::prepare);
 
 } // namespace
 

@@ -38,9 +38,10 @@ std::unique_ptr<Display> open_display() {
 }
 
 std::unique_ptr<Display> choose_display() {
-    ShowingStart& hooks = ShowingStart::process();
-    hooks.announce(ShowingMoment::choosing_display);
     std::unique_ptr<Display> chosen = open_display();
+    // SDL's backend announces the opening once its libraries are in; a display that loads
+    // none (a terminal, or none at all) opens now. Work registered for it runs only once.
+    ShowingStart::process().announce(ShowingMoment::opening_display);
     ThreadQueue::at_first_idle([] { ShowingStart::process().announce(ShowingMoment::first_idle); });
     return chosen;
 }
