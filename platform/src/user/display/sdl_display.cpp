@@ -346,8 +346,8 @@ std::unique_ptr<Display> SdlDisplay::open() {
     }
     // SDL's fifty libraries are in. Work for the opening display starts only now: while the
     // loader maps and protects them, every other running thread of the process is interrupted
-    // at each change (and a thread started meanwhile waits for the loader anyway), so the font
-    // configuration is read while SDL starts and the first window is made instead.
+    // at each change, which slows both, so the font configuration is read while SDL starts and
+    // the first window is made instead.
     ShowingStart::process().announce(ShowingMoment::opening_display);
     // Only the display named: left to itself, SDL falls back to drawing off-screen when the
     // display does not answer, and the run would show nothing anywhere.
