@@ -1,6 +1,7 @@
 #include "net/curl_library.h"
 
 #include "kernel/run_time_library.h"
+#include "showing_start.h"
 
 namespace plat::net::curl {
 
@@ -32,6 +33,18 @@ const Library* library() {
     static const Library* const loaded = load();
     return loaded;
 }
+
+namespace {
+
+// A process that shows windows goes on to speak HTTP (the update run starts a timer tick after
+// the main window is up): libcurl loads when the window is up and painted and its thread would
+// first wait, so that neither the first frame nor the run waits for it. On that thread, not a
+// thread of its own: a load still going on as the process ends would race the libraries' own
+// clean-up.
+const bool g_loaded_at_first_idle =
+    ShowingStart::process().at(ShowingMoment::first_idle, [] { library(); });
+
+} // namespace
 
 const std::string& load_failure() {
     library();

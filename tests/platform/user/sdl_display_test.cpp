@@ -2,6 +2,7 @@
 // screen, its icon, typing with xdotool, a worker's message box shown by the window's thread,
 // the window moved on the screen, Escape ending it.
 #include "gdi/icon.h"
+#include "showing_start.h"
 #include "user/display/display.h"
 #include "user/display/sdl_display.h"
 #include "user/window.h"
@@ -106,8 +107,11 @@ TEST(SdlDisplay, DialogOnScreenTakesTypingWorkersBoxesMovesAndEscape) {
     tlg::test::XvfbServer xvfb(640, 480);
     if (!xvfb.Running()) GTEST_SKIP() << "no Xvfb";
     setenv("DISPLAY", xvfb.Display().c_str(), 1);
+    static int openings = 0;
+    plat::ShowingStart::process().at(plat::ShowingMoment::opening_display, [] { ++openings; });
     auto sdl = plat::user::SdlDisplay::open();
     ASSERT_NE(sdl, nullptr);
+    EXPECT_EQ(openings, 1) << "the backend did not announce its opening";
     plat::user::set_display(std::move(sdl));
 
     Script script;

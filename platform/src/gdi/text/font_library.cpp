@@ -1,11 +1,22 @@
 #include "gdi/text/font_library.h"
 
+#include "showing_start.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <future>
 
 namespace plat::gdi::text {
+
+namespace {
+
+// The display opens for the first window or message box, whose text follows soon: the font
+// configuration loads while the display sets itself up and the window is made.
+const bool g_prepared_with_the_display =
+    ShowingStart::process().at(ShowingMoment::opening_display, FontLibrary::prepare);
+
+} // namespace
 
 FontLibrary& FontLibrary::instance() {
     static FontLibrary library;

@@ -16,8 +16,9 @@ class FontLibrary {
 public:
     static FontLibrary& instance();
     // Starts reading the font configuration on another thread, so that it overlaps what the
-    // caller does before its first text: both reading it and opening a display take tens of
-    // milliseconds. instance() waits for it. Only the first call does anything.
+    // caller does before its first text: reading it takes a few milliseconds, about as long
+    // as SDL's start and the first window. instance() waits for it. Only the first call does
+    // anything.
     static void prepare();
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;

@@ -1,7 +1,6 @@
 #include "user/display/display.h"
 
-#include "gdi/text/font_library.h"
-#include "net/curl_library.h"
+#include "showing_start.h"
 #include "user/dialog_state.h"
 #include "user/display/message_box_log.h"
 #include "user/display/sdl_display.h"
@@ -39,15 +38,11 @@ std::unique_ptr<Display> open_display() {
 }
 
 std::unique_ptr<Display> choose_display() {
-    // The display is chosen for the first window or message box, whose text follows soon.
-    gdi::text::FontLibrary::prepare();
     std::unique_ptr<Display> chosen = open_display();
-    // A process that shows windows goes on to speak HTTP (the update run starts a timer tick
-    // after the main window is up): libcurl loads when the window is up and painted and its
-    // thread would first wait, so that neither the first frame nor the run waits for it. On
-    // that thread, not a thread of its own: a load still going on as the process ends would
-    // race the libraries' own clean-up.
-    ThreadQueue::at_first_idle([] { net::curl::library(); });
+    // SDL's backend announces the opening once its libraries are in; a display that loads
+    // none (a terminal, or none at all) opens now. Work registered for it runs only once.
+    ShowingStart::process().announce(ShowingMoment::opening_display);
+    ThreadQueue::at_first_idle([] { ShowingStart::process().announce(ShowingMoment::first_idle); });
     return chosen;
 }
 

@@ -1,6 +1,7 @@
 #include "user/display/sdl_display.h"
 
 #include "gdi/icon.h"
+#include "showing_start.h"
 #include "text/cp1250.h"
 #include "user/display/display_scale.h"
 #include "user/display/message_box_window.h"
@@ -343,6 +344,11 @@ std::unique_ptr<Display> SdlDisplay::open() {
         std::fprintf(stderr, "No window: %s\n", sdl::load_failure().c_str());
         return nullptr;
     }
+    // SDL's fifty libraries are in. Work for the opening display starts only now: while the
+    // loader maps and protects them, every other running thread of the process is interrupted
+    // at each change, which slows both, so the font configuration is read while SDL starts and
+    // the first window is made instead.
+    ShowingStart::process().announce(ShowingMoment::opening_display);
     // Only the display named: left to itself, SDL falls back to drawing off-screen when the
     // display does not answer, and the run would show nothing anywhere.
     sdl->SDL_SetHint(SDL_HINT_VIDEODRIVER, on_x11 && on_wayland ? "x11,wayland"
