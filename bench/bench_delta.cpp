@@ -1,6 +1,6 @@
 // The update of a signature database as a delta, against yardsticks made in the same run:
-//   delta_wire_bytes:     the daily patch tlg-manifest publishes (its encoder, same level and
-//                         window) against `zstd --patch-from`; at most 1.1 times its size;
+//   delta_wire_bytes:     the daily patch tlg-manifest publishes (its encoder, same level, window
+//                         and jobs) against `zstd --patch-from`; at most 1.1 times its size;
 //   delta_wire_vs_xz:     the same patch against the day's added lines alone compressed with
 //                         `xz -9e`; at most 1.5 times their size;
 //   delta_seven_behind:   the patch from the database of seven days before against
@@ -243,9 +243,11 @@ int main(int argc, char** argv) {
     Write(target, today);
     Write(oldest, weekAgo);
     Write(addedLines, added);
-    // The window both use: the one tlg-manifest's encoder picks for these sizes.
-    const int window = std::bit_width(std::max(yesterday.size(), today.size())) + 1;
+    // The window and jobs both use: those tlg-manifest's encoder picks for these sizes.
+    const PatchLayout layout = PatchLayoutFor(yesterday.size(), today.size(), level);
+    const int window = layout.iWindowLog;
     const std::string windowOption = "--long=" + std::to_string(window);
+    const std::string jobOption = "-B" + std::to_string(layout.uJobSize);
 
     auto start = std::chrono::steady_clock::now();
     std::string patch, error;
@@ -261,16 +263,17 @@ int main(int argc, char** argv) {
     start = std::chrono::steady_clock::now();
     const auto made =
         tlg::test::RunToEnd({"/usr/bin/zstd", "-q", "-f", "-" + std::to_string(level), windowOption,
-                             "--patch-from=" + base, target, "-o", theirs});
+                             jobOption, "--patch-from=" + base, target, "-o", theirs});
     const double zstdSeconds = Seconds(start);
     const std::size_t theirSize = Read(theirs).size();
     if (made.status != 0 || theirSize == 0) {
         std::printf("target delta_wire_bytes: zstd failed: %s short\n", made.err.c_str());
         return 1;
     }
-    std::printf("level %d, window 2^%d: ours %zu bytes in %.1f s, zstd %zu bytes in %.1f s, "
+    std::printf("level %d, window 2^%d, %s: ours %zu bytes in %.1f s, zstd %zu bytes in %.1f s, "
                 "database %zu bytes\n",
-                level, window, patch.size(), encodeSeconds, theirSize, zstdSeconds, today.size());
+                level, window, layout.uJobSize ? jobOption.c_str() : "libzstd's jobs", patch.size(),
+                encodeSeconds, theirSize, zstdSeconds, today.size());
     SizeTarget("delta_wire_bytes", patch.size(), theirSize, 1.1, "zstd --patch-from");
     SizeTarget("delta_wire_vs_xz", patch.size(),
                MadeBy({"/usr/bin/xz", "-q", "-k", "-f", "-9e", addedLines}, addedLines + ".xz"),
@@ -281,7 +284,7 @@ int main(int argc, char** argv) {
     if (EncodeFrame(today, &weekAgoBytes, level, frame, error))
         SizeTarget("delta_seven_behind", frame.size(),
                    MadeBy({"/usr/bin/zstd", "-q", "-f", "-" + std::to_string(level), windowOption,
-                           "--patch-from=" + oldest, target, "-o", dir / "week.zst"},
+                           jobOption, "--patch-from=" + oldest, target, "-o", dir / "week.zst"},
                           dir / "week.zst"),
                    1.1, "zstd --patch-from");
     else

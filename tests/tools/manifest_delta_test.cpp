@@ -136,6 +136,37 @@ TEST_F(ManifestDeltas, IndexAndObjectsGoBesideAManifestThatStaysAsItWas) {
     EXPECT_EQ(ParseDeltaIndex(ReadFile(indexPath))->files.at("db\\main.db").patches.size(), 1u);
 }
 
+// At the default level (zstd's optimal parser, where the tool sets the compressor's jobs), the
+// patch and the copy decode with the updater's decoder and with zstd's own command line.
+TEST_F(ManifestDeltas, DefaultLevelObjectsDecodeHereAndWithZstd) {
+    const std::string days[] = {HashLines(0, 3000), HashLines(150, 3200)};
+    Write("day0", "main.db", days[0]);
+    Write("day1", "main.db", days[1]);
+    const fs::path day1 = Release("day1");
+    const FinishedRun made = Tool({"-o", (day1 / "tlgrep.ini").string(), "--delta-from",
+                                   Release("day0").string(), day1.string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const auto index = ParseDeltaIndex(ReadFile(day1 / kDeltaIndexName));
+    ASSERT_TRUE(index);
+    const DeltaFile& db = index->files.at("main.db");
+    ASSERT_TRUE(db.copy);
+    ASSERT_EQ(db.patches.size(), 1u);
+    const fs::path patch = day1 / DeltaObjectPath(db.patches.begin()->second.digest);
+    const fs::path copy = day1 / DeltaObjectPath(db.copy->digest);
+    const std::string base = (Release("day0") / "main.db").string();
+    EXPECT_TRUE(Decoded(ReadFile(patch), base.c_str()) == days[1]);
+    EXPECT_TRUE(Decoded(ReadFile(copy), nullptr) == days[1]);
+    const fs::path out = fs::path(m_dir.Path()) / "zstd.db";
+    const FinishedRun patched = tlg::test::RunToEnd(
+        {"/usr/bin/zstd", "-q", "-d", "-f", "--patch-from=" + base, patch, "-o", out});
+    EXPECT_EQ(patched.status, 0) << patched.err;
+    EXPECT_TRUE(ReadFile(out) == days[1]);
+    const FinishedRun copied =
+        tlg::test::RunToEnd({"/usr/bin/zstd", "-q", "-d", "-f", copy, "-o", out});
+    EXPECT_EQ(copied.status, 0) << copied.err;
+    EXPECT_TRUE(ReadFile(out) == days[1]);
+}
+
 TEST_F(ManifestDeltas, TheSignatureCoversTheIndex) {
     Write("day0", "db/main.db", HashLines(0, 3000));
     Write("day1", "db/main.db", HashLines(100, 3100));

@@ -19,6 +19,9 @@ namespace {
 constexpr int kLeastWindowLog = 27;
 constexpr int kMostWindowLog = 31;
 
+// How much result passes between two releases of the base's pages (see write).
+constexpr std::uint64_t kBaseReleaseInterval = std::uint64_t{8} << 20;
+
 int window_log_for(std::uint64_t largest) {
     const int bits = std::bit_width(std::max<std::uint64_t>(largest, 1)) + 1;
     return std::clamp(bits, kLeastWindowLog, kMostWindowLog);
@@ -94,6 +97,7 @@ DecodeStatus FrameDecoder::write(const void* data, std::size_t size, Output outp
             produced_ += out.pos;
             if (produced_ > max_output_) return fail(DecodeStatus::invalid_data);
             if (!output(context, out_.data(), out.pos)) return fail(DecodeStatus::cancelled);
+            if (produced_ - released_at_ >= kBaseReleaseInterval) release_base_pages();
         }
         if (left == 0) {
             frame_ended_ = true;
@@ -102,6 +106,15 @@ DecodeStatus FrameDecoder::write(const void* data, std::size_t size, Output outp
         // A full buffer may hide more result; otherwise the decoder wants more input.
         if (in.pos == in.size && out.pos < out.size) return DecodeStatus::ok;
     }
+}
+
+// A patch reads its base about in order, and the decoder's own window already holds the
+// result: pages of the base kept mapped would add the whole base to the process's memory by
+// the end. They are the file's pages in the page cache, so they are dropped from this process
+// now and then; a match that reaches one again faults it back in from the cache.
+void FrameDecoder::release_base_pages() {
+    if (base_ != nullptr) madvise(base_, base_size_, MADV_DONTNEED);
+    released_at_ = produced_;
 }
 
 DecodeStatus FrameDecoder::finish() {

@@ -45,6 +45,7 @@ public:
 private:
     DecodeStatus map_base(const std::string& path);
     DecodeStatus fail(DecodeStatus status);
+    void release_base_pages();
 
     ZSTD_DCtx_s* context_ = nullptr;
     void* base_ = nullptr;
@@ -53,6 +54,7 @@ private:
     std::vector<unsigned char> out_;
     std::uint64_t max_output_ = 0;
     std::uint64_t produced_ = 0;
+    std::uint64_t released_at_ = 0; // produced_ when the base's pages were last dropped
     bool frame_ended_ = false;
     DecodeStatus status_ = DecodeStatus::no_library; // until open succeeds
 };

@@ -166,7 +166,8 @@ TEST(DecompressStream, RefusedOutputStopsTheStreamForGood) {
     EXPECT_TRUE(CloseDecompressStream(stream));
 }
 
-// A base past libzstd's default window (128 MiB): the patch's matches reach back to its start.
+// A base past libzstd's default window (128 MiB): the patch's matches reach back to its start,
+// long after the decoder dropped the base's pages from the process.
 TEST(DecompressStream, PatchAgainstABaseLargerThanTheDefaultWindow) {
     tlg::test::TempDir dir;
     const std::string head = Lines(1000, 8);
