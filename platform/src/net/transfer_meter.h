@@ -19,7 +19,8 @@ struct BodyProgress {
 BodyProgress body_progress();
 
 // One body being received. When several transfers run at once, the record follows the one
-// that began last; the total counts them all.
+// that began first (the one a run that takes its files in order waits for), and when it ends
+// the earliest of the others; the total counts them all.
 class BodyMeter {
 public:
     BodyMeter();
