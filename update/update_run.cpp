@@ -29,6 +29,7 @@
 #include "update/try_pacing.h"
 #include "update/utc_time.h"
 #include "win32/crt.h"
+#include "win32/files.h"
 #include "win32/message_box.h"
 #include "win32/synch.h"
 #include "win32/user.h"
@@ -463,8 +464,9 @@ private:
         }
         const bool noAnswer = ahead->iResult == 0 && ahead->reply.iStatus == 0 &&
                               ahead->reply.dwError != 0 && !StopAsked();
-        if (ahead->bCrowded && (noAnswer || download.WriteFailed())) {
-            if (download.WriteFailed())
+        const bool diskFull = download.WriteFailed() && download.WriteError() == ERROR_DISK_FULL;
+        if (ahead->bCrowded && (noAnswer || diskFull)) {
+            if (diskFull)
                 DropTriesAhead();
             else
                 m_prefetcher->Failed();
