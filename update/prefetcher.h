@@ -29,18 +29,20 @@
 
 // Requests in flight at once, each on a connection of its own (so also the connections to the
 // server): enough to cover the round trip of a long link with the small files a release mostly
-// holds (32 files of a few KB per 50 ms round trip is about a first install of 300 files in ten
-// round trips), few enough to stay well below the connection limits of servers and proxies
-// (nginx's 512 per worker, browsers' 6 per host times a handful of tabs).
-constexpr int kRequestsInFlight = 32;
+// holds (48 files of a few KB per round trip: a first install of 300 files in about seven round
+// trips, as curl --parallel with its 50), few enough to stay well below the connection limits
+// of servers and proxies (nginx's 512 per worker). In memory each holds only its transfer's
+// fixed buffers, about 256 KiB: 12 MiB at most.
+constexpr int kRequestsInFlight = 48;
 
-// First tries started ahead of the entry the run is at, taken or not: the run checks its
-// entries ahead only this far, and a slow file holds back no more than this many behind it.
-constexpr int kEntriesAhead = 64;
+// First tries queued ahead of the entry the run is at, taken or not: the run checks its entries
+// ahead only this far. A try that waits for a lost packet's retransmission (a second for a lost
+// connection request) holds back the run, not the link: the tries behind it go on until this
+// many wait, about three round trips' worth of kRequestsInFlight.
+constexpr int kEntriesAhead = 160;
 
-// The bytes that the tries started ahead may bring (the manifest's sizes of their files): they
-// wait on the disk as pending files until the run comes to them. Bodies never wait in memory;
-// each try in flight holds only its transfer's fixed buffers (about 256 KiB).
+// The bytes that the tries queued ahead may bring (the manifest's sizes of their files): they
+// wait on the disk as pending files until the run comes to them, never in memory.
 constexpr std::int64_t kBytesAhead = 16 * 1024 * 1024;
 
 // Only files below this size are fetched ahead: a larger one is bound by the link's rate, not
