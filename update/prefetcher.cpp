@@ -55,7 +55,7 @@ int Prefetcher::Queue(const std::string& object, BodySink& sink, const BodyRange
     const int number = job->iNumber;
     m_jobs.push_back(std::move(job));
     StartWorkerIfNeeded();
-    m_changed.notify_all();
+    m_workReady.notify_one();
     return number;
 }
 
@@ -79,13 +79,13 @@ std::optional<PrefetchedTry> Prefetcher::Take(int number, SharedText& progress,
         // A stopped run halts every try at once; the destructor waits for their end.
         if (m_request.StopAsked()) {
             m_halted = 1;
-            m_changed.notify_all();
+            m_workReady.notify_all();
             return std::nullopt;
         }
         lock.unlock();
         const bool worked = idle && idle();
         lock.lock();
-        if (!worked) m_changed.wait_for(lock, kWaitSlice);
+        if (!worked) m_jobDone.wait_for(lock, kWaitSlice);
     }
 }
 
@@ -99,14 +99,14 @@ void Prefetcher::Widen() {
     if (m_bSerial) return;
     m_window = kRequestsInFlight;
     StartWorkerIfNeeded();
-    m_changed.notify_all();
+    m_workReady.notify_all();
 }
 
 void Prefetcher::Halt() {
     std::unique_lock lock(m_mutex);
     m_halted = 1;
-    m_changed.notify_all();
-    m_changed.wait(lock, [this] { return m_workers == 0; });
+    m_workReady.notify_all();
+    m_jobDone.wait(lock, [this] { return m_workers == 0; });
 }
 
 unsigned int Prefetcher::WorkerBody(void* self) {
@@ -126,7 +126,7 @@ void Prefetcher::Work() {
                     break;
                 }
         if (!next) {
-            m_changed.wait(lock);
+            m_workReady.wait(lock);
             continue;
         }
         next->state = Job::State::running;
@@ -146,16 +146,18 @@ void Prefetcher::Work() {
         next->outcome = outcome;
         next->state = Job::State::done;
         Ended(*next);
-        m_changed.notify_all();
+        m_jobDone.notify_all();
     }
     --m_workers;
-    m_changed.notify_all();
+    m_jobDone.notify_all();
 }
 
 void Prefetcher::Ended(Job& job) {
     if (job.outcome.iResult != 0) {
-        if (!m_bSerial) m_window = kRequestsInFlight;
+        if (m_bSerial || m_window == kRequestsInFlight) return;
+        m_window = kRequestsInFlight;
         StartWorkerIfNeeded();
+        m_workReady.notify_all();
         return;
     }
     // A try stopped by the run is no failure of the server's.

@@ -111,7 +111,8 @@ private:
     std::atomic<int> m_halted{0};
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_workReady;     // workers wait for a try they may start
+    std::condition_variable m_jobDone;       // the run waits for a try's end, Halt for the workers'
     std::deque<std::unique_ptr<Job>> m_jobs; // queued, running and done, in the order queued
     int m_nextNumber = 0;
     int m_workers = 0; // threads that have not yet left Work

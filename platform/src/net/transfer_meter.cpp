@@ -1,6 +1,5 @@
 #include "net/transfer_meter.h"
 
-#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -17,30 +16,13 @@ std::atomic<std::uint64_t> g_received{0};
 std::atomic<std::int64_t> g_length{-1};
 std::atomic<std::uint64_t> g_received_total{0};
 
-// The bodies in progress, in the order they began, with what each has received so far: when
-// the one shown ends, the display goes on with the earliest of the others.
-struct OpenBody {
-    std::uint64_t id;
-    std::uint64_t received;
-    std::int64_t length;
-};
+// The bodies in progress, in the order they began: when the one shown ends, the display goes
+// on with the earliest of the others. Only a body's start and end take the lock; its pieces
+// count into its own number, and into the shown one while it is shown.
 std::mutex g_open_mutex;
-std::vector<OpenBody>& open_bodies() {
-    static std::vector<OpenBody> bodies;
+std::vector<const BodyMeter*>& open_bodies() {
+    static std::vector<const BodyMeter*> bodies;
     return bodies;
-}
-
-OpenBody* find_open(std::uint64_t id) {
-    std::vector<OpenBody>& bodies = open_bodies();
-    const auto found =
-        std::find_if(bodies.begin(), bodies.end(), [&](const OpenBody& b) { return b.id == id; });
-    return found == bodies.end() ? nullptr : &*found;
-}
-
-void show(const OpenBody& body) {
-    g_received.store(body.received, std::memory_order_relaxed);
-    g_length.store(body.length, std::memory_order_relaxed);
-    g_current.store(body.id, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -56,31 +38,35 @@ BodyProgress body_progress() {
 
 BodyMeter::BodyMeter() : id_(g_last_id.fetch_add(1, std::memory_order_relaxed) + 1) {
     std::lock_guard lock(g_open_mutex);
-    open_bodies().push_back({id_, 0, -1});
-    if (open_bodies().size() == 1) show(open_bodies().front());
+    open_bodies().push_back(this);
+    if (open_bodies().size() == 1) show();
 }
 
 BodyMeter::~BodyMeter() {
     std::lock_guard lock(g_open_mutex);
-    std::erase_if(open_bodies(), [&](const OpenBody& b) { return b.id == id_; });
+    std::erase(open_bodies(), this);
     if (g_current.load(std::memory_order_relaxed) != id_) return;
     if (open_bodies().empty())
         g_current.store(0, std::memory_order_relaxed);
     else
-        show(open_bodies().front());
+        open_bodies().front()->show();
+}
+
+void BodyMeter::show() const {
+    g_received.store(received_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    g_length.store(length_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    g_current.store(id_, std::memory_order_relaxed);
 }
 
 void BodyMeter::set_length(std::int64_t length) {
-    std::lock_guard lock(g_open_mutex);
-    if (OpenBody* body = find_open(id_)) body->length = length;
+    length_.store(length, std::memory_order_relaxed);
     if (g_current.load(std::memory_order_relaxed) == id_)
         g_length.store(length, std::memory_order_relaxed);
 }
 
 void BodyMeter::add(std::size_t bytes) {
     g_received_total.fetch_add(bytes, std::memory_order_relaxed);
-    std::lock_guard lock(g_open_mutex);
-    if (OpenBody* body = find_open(id_)) body->received += bytes;
+    received_.fetch_add(bytes, std::memory_order_relaxed);
     if (g_current.load(std::memory_order_relaxed) == id_)
         g_received.fetch_add(bytes, std::memory_order_relaxed);
 }

@@ -4,6 +4,7 @@
 // piece curl hands over; a reader takes a snapshot at any time from any thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -32,7 +33,11 @@ public:
     void add(std::size_t bytes);
 
 private:
+    void show() const; // makes this the body of the record
+
     std::uint64_t id_;
+    std::atomic<std::uint64_t> received_{0};
+    std::atomic<std::int64_t> length_{-1};
 };
 
 } // namespace plat::net
