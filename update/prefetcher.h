@@ -116,7 +116,6 @@ private:
     std::deque<std::unique_ptr<Job>> m_jobs; // queued, running and done, in the order queued
     int m_nextNumber = 0;
     int m_workers = 0; // threads that have not yet left Work
-    int m_idleWorkers = 0;
     int m_running = 0;
     int m_window = 1;       // tries that may run at once now
     bool m_bSerial = false; // overlap has ended for the rest of the run
