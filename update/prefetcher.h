@@ -38,8 +38,10 @@ constexpr int kRequestsInFlight = 48;
 // First tries queued ahead of the entry the run is at, taken or not: the run checks its entries
 // ahead only this far. A try that waits for a lost packet's retransmission (a second for a lost
 // connection request) holds back the run, not the link: the tries behind it go on until this
-// many wait, about three round trips' worth of kRequestsInFlight.
-constexpr int kEntriesAhead = 160;
+// many wait, about eight round trips' worth of kRequestsInFlight. Each try that is done but not
+// yet taken keeps its pending file open, so this stays well below the usual limit of 1,024
+// open files of a process.
+constexpr int kEntriesAhead = 384;
 
 // The bytes that the tries queued ahead may bring (the manifest's sizes of their files): they
 // wait on the disk as pending files until the run comes to them, never in memory.
