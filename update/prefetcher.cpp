@@ -3,6 +3,7 @@
 #include "framework/win_thread.h"
 #include "win32/synch.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
