@@ -1,8 +1,8 @@
 // The whole update run, measured against yardsticks in the same run:
 // - a full update of 500 files (about 50 MB) from nginx on loopback, against the curl tool
 //   fetching the same 500 URLs into files in one process. Every download try of the run ends
-//   with a pause of 1 ms, which curl does not make; the same 500 pauses are timed here in each
-//   round and taken off the run's time, so the target compares the work both do;
+//   with a pause of 1 ms, which curl does not make; the tries run ahead of the run, together,
+//   so their pauses run beside the transfers and the target compares the whole run;
 // - the run over an up-to-date installation of 2,000 files, against cat reading the same files;
 // - the same full update of a signed release with the vendor's key pinned (the signature file
 //   fetched and checked, a SHA-256 digest over every download), against the run without a key
@@ -26,7 +26,6 @@
 #include "update/release_scope.h"
 #include "update/update_run.h"
 #include "update/utc_time.h"
-#include "win32/synch.h"
 
 #include "target_line.h"
 #include "tests/support/locator_service.h"
@@ -139,15 +138,6 @@ void PrintRatioTarget(const char* name, double subject, double yardstick, double
                 Formatted("%.2fx %s (%.1f ms vs %.1f ms, best of %d)", ratio, what, subject,
                           yardstick, rounds),
                 Formatted("<= %.2fx", goal), subject > 0 && ratio <= goal);
-}
-
-// The pauses a full update makes: one Sleep(1) per download try.
-double TimePauses(int tries) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < tries; ++i)
-        Sleep(1);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
 }
 
 // One update run in this process; with a release key, only a release signed with it is taken.
@@ -339,7 +329,7 @@ int main(int argc, char** argv) {
     const std::string self = fs::canonical("/proc/self/exe").string();
 
     // A full update: every round starts from an empty installation folder.
-    double bestRun = 1e12, bestWork = 1e12, bestCurl = 1e12;
+    double bestRun = 1e12, bestCurl = 1e12;
     long peakFullKb = 0;
     {
         tlg::test::LocatorService locator(kLocatorAddress, "http://" + nginx.HostPort() + "/full;");
@@ -363,20 +353,14 @@ int main(int argc, char** argv) {
                 PrintTarget("update_run_full_500", "failed", "<= 1.50x curl", false);
                 return 1;
             }
-            const double pauses = TimePauses(kFullFiles);
-            std::printf("full round %d: update run %.1f ms (%.1f ms of it the pauses), curl %.1f "
-                        "ms\n",
-                        round + 1, run.ms, pauses, curl.ms);
+            std::printf("full round %d: update run %.1f ms, curl %.1f ms\n", round + 1, run.ms,
+                        curl.ms);
             bestRun = std::min(bestRun, run.ms);
-            bestWork = std::min(bestWork, run.ms - pauses);
             bestCurl = std::min(bestCurl, curl.ms);
             peakFullKb = std::max(peakFullKb, run.peakKb);
         }
     }
-    std::printf("full update with its pauses: %.2fx curl (%.1f ms vs %.1f ms)\n",
-                bestRun / bestCurl, bestRun, bestCurl);
-    PrintRatioTarget("update_run_full_500", bestWork, bestCurl, 1.5,
-                     "curl, without the 1 ms pauses");
+    PrintRatioTarget("update_run_full_500", bestRun, bestCurl, 1.5, "curl, its pauses included");
 
     // An up-to-date installation: the run reads and checks every file and fetches none.
     double bestCheck = 1e12, bestCat = 1e12;

@@ -11,6 +11,7 @@ FileDownload::FileDownload(const ManifestEntry& entry, DownloadCheck check, Stag
     : m_entry(entry), m_check(std::move(check)), m_staged(staged) {}
 
 FileDownload::~FileDownload() {
+    if (m_recordChange) ApplyToRecord(*m_recordChange);
     const StagedFile* kept = m_staged.Find(m_entry.strName);
     if (kept && kept->strTemp == m_file.TempName()) m_file.Keep();
 }
@@ -55,12 +56,22 @@ BodyRange FileDownload::NextRange() const {
 }
 
 void FileDownload::Ended(bool transferred, const TransferReply& reply) {
+    if (m_recordChange) ApplyToRecord(*m_recordChange);
+    m_recordChange.reset();
+    m_bAhead = false;
     // No answer at all leaves what arrived before as it was.
     if (transferred || reply.iStatus == 0) return;
     if (reply.bObject && !reply.strValidator.empty() && m_received > 0)
         m_strValidator = reply.strValidator;
     else
         StartOver();
+}
+
+void FileDownload::StartAgainAlone() {
+    Ended(false, TransferReply{});
+    m_bWriteFailed = false;
+    m_dwWriteError = 0;
+    StartOver();
 }
 
 void FileDownload::StartOver() {
@@ -80,23 +91,39 @@ bool FileDownload::Begin(std::int64_t from, const TransferReply& reply) {
     if (from != 0 || !m_file.Start(m_entry.strName, _S_IREAD | _S_IWRITE)) {
         m_bWriteFailed = from == 0;
         m_dwWriteError = GetLastError();
-        m_staged.Remove(m_entry.strName);
+        NoteBeginning(std::nullopt);
         return false;
     }
     if (m_entry.iSize >= kKeptPartSize && !reply.strValidator.empty()) {
         StagedFile part = Record('P');
         part.strValidator = reply.strValidator;
-        m_staged.Put(part);
+        NoteBeginning(part);
     } else {
-        m_staged.Remove(m_entry.strName);
+        NoteBeginning(std::nullopt);
     }
     return true;
+}
+
+void FileDownload::NoteBeginning(const std::optional<StagedFile>& part) {
+    if (m_bAhead)
+        m_recordChange = part;
+    else
+        ApplyToRecord(part);
+}
+
+void FileDownload::ApplyToRecord(const std::optional<StagedFile>& part) {
+    if (part)
+        m_staged.Put(*part);
+    else
+        m_staged.Remove(m_entry.strName);
 }
 
 bool FileDownload::Take(const char* data, std::size_t length) {
     if (!m_file.Write(data, length)) {
         m_bWriteFailed = true;
         m_dwWriteError = GetLastError();
+        // A try ahead gives the room back at once, for the tries beside it and the run's own.
+        if (m_bAhead) m_file.Drop();
         return false;
     }
     m_checksum.Add(data, length);

@@ -15,6 +15,7 @@
 #include "update/transfer.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // A file's progress is shown against its size and this margin; a body that runs past both is
@@ -40,14 +41,23 @@ public:
     // The part of the object a try asks for: what is still missing, or the whole object.
     BodyRange NextRange() const;
 
+    // The next try runs ahead of the run, on another thread: what it would change in the staged
+    // files' record waits until the run's thread takes note of its end (Ended).
+    void RunAhead() { m_bAhead = true; }
+
     // Takes note of how a try's transfer ended: what arrived of an object whose validator is
     // known is kept for the next try, and so is what arrived before a try that got no answer;
     // anything else (no validator, an answer other than the object) starts the next try from
-    // the first byte.
+    // the first byte. On the run's thread.
     void Ended(bool transferred, const TransferReply& reply);
 
     // The next try starts from the first byte (what arrived is not the file).
     void StartOver();
+
+    // A try made ahead failed in a way that the tries beside it may have caused (no answer, a
+    // full disk): its end is taken note of, and the next try starts from the first byte as if
+    // none had been made.
+    void StartAgainAlone();
 
     bool Begin(std::int64_t from, const TransferReply& reply) override;
     bool Take(const char* data, std::size_t length) override;
@@ -66,6 +76,9 @@ public:
 
 private:
     StagedFile Record(char kind) const;
+    // What a beginning body changes in the record: a first part kept, or nothing kept.
+    void NoteBeginning(const std::optional<StagedFile>& part);
+    void ApplyToRecord(const std::optional<StagedFile>& part);
 
     const ManifestEntry& m_entry;
     DownloadCheck m_check;
@@ -76,4 +89,7 @@ private:
     std::string m_strValidator; // of the object whose bytes arrived; empty: none kept
     bool m_bWriteFailed = false;
     DWORD m_dwWriteError = 0;
+    bool m_bAhead = false;
+    // The change a try ahead left for the run's thread.
+    std::optional<std::optional<StagedFile>> m_recordChange;
 };

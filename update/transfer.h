@@ -74,8 +74,13 @@ struct TransferRequest {
     // When set and no longer 0, no request is sent and a body being read is left at once, as
     // a failed transfer: the user has stopped the run.
     const std::atomic<int>* pStopFlag = nullptr;
+    // A second flag to the same effect, for a try made ahead of the run: the run has halted
+    // the tries it had asked for.
+    const std::atomic<int>* pHaltFlag = nullptr;
 
-    bool StopAsked() const { return pStopFlag && pStopFlag->load() != 0; }
+    bool StopAsked() const {
+        return (pStopFlag && pStopFlag->load() != 0) || (pHaltFlag && pHaltFlag->load() != 0);
+    }
 
     // Fetches strObject from strServer into buffer: the body from the first byte on and a zero
     // byte behind it. 1 when the whole body arrived and fits (capacity - 1 bytes at most), with

@@ -13,6 +13,7 @@
 #include "update/manifest.h"
 #include "update/manifest_name.h"
 #include "update/network_wait.h"
+#include "update/prefetcher.h"
 #include "update/program_object.h"
 #include "update/progress.h"
 #include "update/proxy_copy.h"
@@ -28,6 +29,7 @@
 #include "update/try_pacing.h"
 #include "update/utc_time.h"
 #include "win32/crt.h"
+#include "win32/files.h"
 #include "win32/message_box.h"
 #include "win32/synch.h"
 #include "win32/user.h"
@@ -42,6 +44,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,6 +122,42 @@ bool IsShortProgram(const std::string& object, std::int64_t received) {
     return IsProgramObject(object) && received < kLeastProgramSize;
 }
 
+// A file's progress is shown against its size and a margin.
+int DisplayTotalOf(const ManifestEntry& entry) {
+    return entry.iSize > INT_MAX - kDisplayMargin ? INT_MAX : entry.iSize + kDisplayMargin;
+}
+
+// A file fetched ahead is one that keeps no first part across runs and that the delta index
+// never offers: what its tries record and what they ask for is the same on any thread.
+static_assert(kLargestPrefetched <= kKeptPartSize && kLargestPrefetched <= kLeastDeltaEntry);
+
+// One line of the manifest: where it starts, and its entry (none for a line too long to parse).
+struct ListedEntry {
+    int iPosition = 0;
+    std::optional<ManifestEntry> entry;
+};
+
+std::vector<ListedEntry> ListEntries(const char* manifest, int length) {
+    std::vector<ListedEntry> listed;
+    int position = 0;
+    while (position < length) {
+        ListedEntry line;
+        line.iPosition = position;
+        line.entry = ParseManifestLine(NextManifestLine(manifest, length, position));
+        listed.push_back(std::move(line));
+    }
+    return listed;
+}
+
+// What the run found out about an entry it must fetch, or whether it is current, once it
+// looked at it (in its turn, or ahead of it while a transfer was under way).
+struct LookedAt {
+    bool bCurrent = false;
+    std::unique_ptr<FileDownload> download;
+    bool bKeptWhole = false; // what an earlier run kept is the whole file, verified again
+    int iPrefetched = -1;    // the number of its first try made ahead, if one was queued
+};
+
 class UpdateRun {
 public:
     UpdateRun(const ServerUrl& server, const Settings& settings, StagedFiles& staged,
@@ -179,15 +218,76 @@ private:
         std::optional<Sha256Digest> indexDigest;
         if (m_trust.AllowsDeltaIndex(indexDigest)) m_deltas.emplace(m_server.strPath, indexDigest);
         g_UpdateProgress.iManifestSize = length;
-        int position = 0;
-        while (position < length) {
-            g_UpdateProgress.iManifestPos = position;
-            const auto entry =
-                ParseManifestLine(NextManifestLine(manifest.get(), length, position));
+        m_entries = ListEntries(manifest.get(), length);
+        m_looked.resize(m_entries.size());
+        m_prefetcher.emplace(m_request);
+        for (m_current = 0; m_current < m_entries.size(); ++m_current) {
+            g_UpdateProgress.iManifestPos = m_entries[m_current].iPosition;
             // A line that does not fit the format's limits gives no entry to trust: skipped.
-            if (StopAsked() || (entry && !HandleEntry(*entry))) return false;
+            const bool goesOn =
+                !StopAsked() && (!m_entries[m_current].entry || HandleEntry(m_current));
+            // The workers stop before a download they may still fill goes.
+            if (!goesOn) m_prefetcher->Halt();
+            m_looked[m_current].reset();
+            if (!goesOn) return false;
         }
         return true;
+    }
+
+    // A name that would leave the installation folder, or that the release's signed list does
+    // not hold, is never fetched nor written.
+    bool Listed(const ManifestEntry& entry) const {
+        return IsSafeManifestName(entry.strName.c_str()) && m_trust.Names(entry.strName);
+    }
+
+    // Looks at the listed entry of line index, once: whether it is current, else what is kept
+    // of it and where its download goes.
+    LookedAt& LookAt(std::size_t index) {
+        std::unique_ptr<LookedAt>& looked = m_looked[index];
+        if (looked) return *looked;
+        looked = std::make_unique<LookedAt>();
+        const ManifestEntry& entry = *m_entries[index].entry;
+        if (IsEntryCurrent(entry) && m_trust.VouchesForLocalFile(entry.strName)) {
+            looked->bCurrent = true;
+            return *looked;
+        }
+        const std::string folder = FolderOfFile(entry.strName);
+        if (m_sweptFolders.insert(folder).second) SweepStaleTempFiles(folder, m_staged.Temps());
+        looked->download =
+            std::make_unique<FileDownload>(entry, m_trust.Vouch(entry.strName), m_staged);
+        looked->bKeptWhole = looked->download->TakeUpKept();
+        return *looked;
+    }
+
+    // Looks at the next entry from the one the run is at on, while the bounds leave room, and
+    // queues its first try when it must be fetched. It stops at a file that the run fetches
+    // itself (a large one, or one with a first part kept): nothing after it goes out before it.
+    // True when it queued a try or passed an entry.
+    bool LookAhead() {
+        m_nextAhead = std::max(m_nextAhead, m_current);
+        while (m_nextAhead < m_entries.size() &&
+               m_nextAhead <= m_current + static_cast<std::size_t>(kEntriesAhead)) {
+            const std::size_t index = m_nextAhead;
+            const std::optional<ManifestEntry>& entry = m_entries[index].entry;
+            if (!entry || !Listed(*entry)) {
+                ++m_nextAhead;
+                continue;
+            }
+            if (entry->iSize >= kLargestPrefetched || !m_prefetcher->HasRoom(entry->iSize))
+                return false;
+            LookedAt& looked = LookAt(index);
+            const bool fetched = looked.download && !looked.bKeptWhole;
+            if (fetched && looked.download->Received() != 0) return false;
+            ++m_nextAhead;
+            if (fetched) {
+                looked.download->RunAhead();
+                looked.iPrefetched = m_prefetcher->Queue(
+                    AppendUrlPart(m_server.strPath, entry->strName), *looked.download,
+                    looked.download->NextRange(), DisplayTotalOf(*entry), entry->iSize);
+            }
+            return true;
+        }
+        return false;
     }
 
     // Only a successful answer is the manifest: an error page (a folder that is not there, a
@@ -231,6 +331,7 @@ private:
     // What went wrong with a try, for its pacing and its cause: no answer, an answer other
     // than the object, or an object that is not the file.
     void NoteFailure(const ManifestEntry& entry, const TransferReply& reply) {
+        m_prefetcher->Failed();
         m_asked = AskedPause(reply);
         if (reply.iStatus != 0 && !reply.bObject) {
             m_failure = FailureOfStatus(reply.iStatus);
@@ -255,26 +356,38 @@ private:
 
     // A write that failed keeps its cause for the report at the end of the run.
     void NoteWriteFailure(const ManifestEntry& entry, DWORD error) {
+        m_prefetcher->Failed();
         if (!m_bWriteFailed) m_cause = DescribeWriteFailure(entry.strName, error);
         m_bWriteFailed = true;
     }
 
-    // False when the entry failed for good and the rest of the manifest must be skipped.
-    bool HandleEntry(const ManifestEntry& entry) {
-        // A name that would leave the installation folder, or that the release's signed list
-        // does not hold, is never fetched nor written.
-        if (!IsSafeManifestName(entry.strName.c_str()) || !m_trust.Names(entry.strName))
-            return true;
+    // False when the entry of line index failed for good and the rest of the manifest must be
+    // skipped.
+    bool HandleEntry(std::size_t index) {
+        const ManifestEntry& entry = *m_entries[index].entry;
+        if (!Listed(entry)) return true;
         m_record.Checked();
-        if (IsEntryCurrent(entry) && m_trust.VouchesForLocalFile(entry.strName)) {
+        // The first tries of this file and of those that follow go out while it is handled.
+        while (LookAhead()) {
+        }
+        LookedAt& looked = LookAt(index);
+        if (looked.bCurrent) {
             m_staged.Remove(entry.strName);
             return true;
         }
-        const std::string folder = FolderOfFile(entry.strName);
-        if (m_sweptFolders.insert(folder).second) SweepStaleTempFiles(folder, m_staged.Temps());
-        FileDownload download(entry, m_trust.Vouch(entry.strName), m_staged);
-        if (download.TakeUpKept()) return Ready(entry);
+        FileDownload& download = *looked.download;
+        if (looked.bKeptWhole) return Ready(entry);
         int attempt = 1;
+        if (looked.iPrefetched >= 0) {
+            const int number = std::exchange(looked.iPrefetched, -1);
+            const auto counted = TakeFirstTry(entry, download, number);
+            if (StopAsked()) return false;
+            if (counted) {
+                if (*counted) return true;
+                if (attempt == kTries || !PauseBeforeNextTry(attempt)) return FailedForGood();
+                ++attempt;
+            }
+        }
         // Unless a first part of the plain file is kept, a patch or compressed copy that the
         // delta index offers is the first try; when it fails, the other tries fetch the plain
         // file.
@@ -293,8 +406,9 @@ private:
     }
 
     // An entry that failed every try it was given ends the run with the connection error and
-    // the last try's cause.
+    // the last try's cause; no request goes out after it.
     bool FailedForGood() {
+        m_prefetcher->Halt();
         ShowRunError(kTextConnectionError, m_cause);
         return false;
     }
@@ -333,18 +447,65 @@ private:
                      offer.bPatch ? FetchKind::delta : FetchKind::compressed);
     }
 
+    // The first try made ahead, taken when the run comes to its entry: its status text now,
+    // its transfer bar following the try until it ends. Whether the file is done, as for a try
+    // of the run's own; empty when the try does not count (it was never made, or got no answer
+    // or its file could not be written, while others ran beside it) and the run makes its
+    // first try itself.
+    std::optional<bool> TakeFirstTry(const ManifestEntry& entry, FileDownload& download,
+                                     int number) {
+        ShowDownloading(entry);
+        m_request.strObject = AppendUrlPart(m_server.strPath, entry.strName);
+        const auto ahead = m_prefetcher->Take(number, g_UpdateProgress.strTransfer,
+                                              [this] { return LookAhead(); });
+        if (!ahead) {
+            download.Ended(false, TransferReply{});
+            return std::nullopt;
+        }
+        const bool noAnswer = ahead->iResult == 0 && ahead->reply.iStatus == 0 &&
+                              ahead->reply.dwError != 0 && !StopAsked();
+        const bool diskFull = download.WriteFailed() && download.WriteError() == ERROR_DISK_FULL;
+        if (ahead->bCrowded && (noAnswer || diskFull)) {
+            if (diskFull)
+                DropTriesAhead();
+            else
+                m_prefetcher->Failed();
+            download.StartAgainAlone();
+            return std::nullopt;
+        }
+        return Judge(entry, download, ahead->iResult, ahead->reply);
+    }
+
+    // A disk that filled while tries ran ahead: they all end, and what they brought for the
+    // entries after this one is given back, so that the rest of the run finds the room that
+    // one try after the other would have found.
+    void DropTriesAhead() {
+        m_prefetcher->Halt();
+        for (std::size_t index = m_current + 1; index < m_looked.size(); ++index) {
+            LookedAt* looked = m_looked[index].get();
+            if (!looked || looked->iPrefetched < 0) continue;
+            looked->iPrefetched = -1;
+            looked->download->StartAgainAlone();
+        }
+    }
+
     // The body streams into a pending file beside the entry's file; a try after a cut
     // transfer asks only for what is missing.
     bool TryDownload(const ManifestEntry& entry, FileDownload& download) {
         ShowDownloading(entry);
         m_request.strObject = AppendUrlPart(m_server.strPath, entry.strName);
-        const int displayTotal =
-            entry.iSize > INT_MAX - kDisplayMargin ? INT_MAX : entry.iSize + kDisplayMargin;
         TransferReply reply;
-        const int ok =
-            m_request.Stream(kTransferAgent, download.NextRange(), download, displayTotal, reply);
-        download.Ended(ok != 0, reply);
+        const int ok = m_request.Stream(kTransferAgent, download.NextRange(), download,
+                                        DisplayTotalOf(entry), reply);
         Sleep(1);
+        return Judge(entry, download, ok, reply);
+    }
+
+    // Whether the try that ended with ok and reply brought the entry's file (or one that cannot
+    // be written, which is not tried again).
+    bool Judge(const ManifestEntry& entry, FileDownload& download, int ok,
+               const TransferReply& reply) {
+        download.Ended(ok != 0, reply);
         // A file that cannot be written is not retried: the file stays as it was, whole, and
         // the next run finds it different again. The run goes on with the next entries.
         if (download.WriteFailed()) {
@@ -364,6 +525,7 @@ private:
             NoteWriteFailure(entry, GetLastError());
             return true;
         }
+        m_prefetcher->Widen();
         return Ready(entry, download.Received(), FetchKind::whole);
     }
 
@@ -395,6 +557,12 @@ private:
     std::vector<StagedFile> m_ready; // verified this run, in manifest order
     std::set<std::string> m_sweptFolders;
     bool m_bWriteFailed = false;
+    std::vector<ListedEntry> m_entries;
+    std::vector<std::unique_ptr<LookedAt>> m_looked; // by line, once looked at
+    std::size_t m_current = 0;                       // the line the run is at
+    std::size_t m_nextAhead = 0;                     // the next line to look at ahead
+    // Declared last, so that its workers have stopped before the downloads they fill go.
+    std::optional<Prefetcher> m_prefetcher;
 };
 
 // Everything the run holds lives in here, so that all of it, the configuration file's

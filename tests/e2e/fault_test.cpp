@@ -68,10 +68,12 @@ TEST_F(FaultTest, VendorSideDownShowsTheErrorAndChangesNothing) {
 }
 
 TEST_F(FaultTest, WebServerStoppedMidRunLeavesWholeFilesAndTheNextRunCompletes) {
-    // nginx paces by whole seconds: each of these files takes about one.
+    // nginx paces by whole seconds: these files, asked for together, take about one, three and
+    // four.
+    const std::size_t sizes[] = {60000, 120000, 150000};
     for (int i = 0; i < 3; ++i)
         m_release.WriteFile("signatures/part" + std::to_string(i) + ".dat",
-                            std::string(60000, static_cast<char>('a' + i)));
+                            std::string(sizes[i], static_cast<char>('a' + i)));
     VendorSideSettings paced;
     paced.limitRate = 30000;
     VendorSide& vendor = StartVendor(paced);

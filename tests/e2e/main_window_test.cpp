@@ -121,12 +121,13 @@ protected:
         m_xvfb = std::make_unique<XvfbServer>();
         if (!m_xvfb->Running()) GTEST_SKIP() << "Xvfb is missing or did not start";
         // A dozen files of which nginx sends half at once and the rest a second later (it paces
-        // by whole seconds): the run lasts long enough to look at the window.
+        // by whole seconds): the run lasts long enough to look at the window. They are large
+        // files, which the run fetches one after the other (small ones it asks for together).
         for (int i = 0; i < 12; ++i)
             m_release.WriteFile("signatures/part" + std::to_string(i) + ".dat",
-                                std::string(60000, static_cast<char>('a' + i)));
+                                std::string(1200000, static_cast<char>('a' + i)));
         VendorSideSettings paced;
-        paced.limitRate = 30000;
+        paced.limitRate = 600000;
         StartVendor(paced);
         m_before = FolderFiles(m_install);
     }

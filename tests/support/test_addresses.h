@@ -15,7 +15,13 @@ inline constexpr const char* kTransferNginxAddress = "127.0.0.7";
 inline constexpr const char* kTransferProxyAddress = "127.0.0.8";
 inline constexpr const char* kWininetLimitsAddress = "127.0.0.20";
 
-// Update run tests: 127.0.0.40 - 127.0.0.79 (.80 - .81 borrowed from the benchmark range).
+// Update run tests: 127.0.0.40 - 127.0.0.79 (.80 - .81 borrowed from the benchmark range);
+// the tries made ahead: 127.0.0.30 - 127.0.0.34.
+inline constexpr const char* kRunOverlapWebAddress = "127.0.0.30";
+inline constexpr const char* kRunOverlapLocatorAddress = "127.0.0.31";
+inline constexpr const char* kRunOneConnectionWebAddress = "127.0.0.32";
+inline constexpr const char* kRunOneConnectionProxyAddress = "127.0.0.33";
+inline constexpr const char* kRunOneConnectionLocatorAddress = "127.0.0.34";
 inline constexpr const char* kRunStepsWebAddress = "127.0.0.40";
 inline constexpr const char* kRunStepsLocatorAddress = "127.0.0.41";
 inline constexpr const char* kRunRetriesWebAddress = "127.0.0.42";

@@ -7,7 +7,7 @@
 namespace tlg::test {
 
 TinyproxyServer::TinyproxyServer(const std::string& address, const std::string& user,
-                                 const std::string& password, int port)
+                                 const std::string& password, int port, int maxClients)
     : m_port(port ? port : FreeTcpPort(address)) {
     const std::string d = m_dir.Path();
     // No User or Group: tinyproxy then keeps the user it was started as, and never calls
@@ -18,7 +18,9 @@ TinyproxyServer::TinyproxyServer(const std::string& address, const std::string& 
                          address +
                          "\n"
                          "Timeout 60\n"
-                         "MaxClients 20\n"
+                         "MaxClients " +
+                         std::to_string(maxClients) +
+                         "\n"
                          "LogLevel Info\n"
                          "LogFile \"" +
                          d +

@@ -12,8 +12,9 @@ namespace tlg::test {
 
 class TinyproxyServer {
 public:
+    // maxClients: the connections it serves at once; it refuses those beyond.
     TinyproxyServer(const std::string& address, const std::string& user = "",
-                    const std::string& password = "", int port = 0);
+                    const std::string& password = "", int port = 0, int maxClients = 20);
 
     int Port() const { return m_port; }
     std::string Log() const { return m_dir / "tinyproxy.log"; }

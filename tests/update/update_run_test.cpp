@@ -174,7 +174,10 @@ TEST_F(UpdateRunTest, FilesThatCannotBeWrittenAreReportedOnceAtTheEnd) {
     EXPECT_FALSE(fs::exists("first.dll"));
     EXPECT_FALSE(fs::exists("last.dll"));
     EXPECT_EQ(ReadText("blocked"), "a file where the folder would be");
-    EXPECT_EQ(RequestedPaths(server),
+    // Each is asked for once; once the first file is in, the others go together, in any order.
+    std::vector<std::string> asked = RequestedPaths(server);
+    std::sort(asked.begin() + std::min<std::size_t>(asked.size(), 2), asked.end());
+    EXPECT_EQ(asked,
               (std::vector<std::string>{"/x/tlgrep.ini", "/x/first.dll", "/x/blocked%5Ca.dll",
                                         "/x/blocked%5Cb.dll", "/x/last.dll"}));
     // The first file that could not be written is named.

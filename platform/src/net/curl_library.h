@@ -22,6 +22,7 @@ namespace plat::net::curl {
     X(easy_pause)                                                                                  \
     X(easy_cleanup)                                                                                \
     X(multi_init)                                                                                  \
+    X(multi_setopt)                                                                                \
     X(multi_add_handle)                                                                            \
     X(multi_remove_handle)                                                                         \
     X(multi_perform)                                                                               \

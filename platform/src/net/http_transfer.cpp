@@ -30,6 +30,12 @@ constexpr std::chrono::milliseconds kPollSlice{200};
 // so that a peer gone without a word is found out also on a connection that waits for reuse.
 constexpr long kKeepAliveIdleSeconds = 30;
 constexpr long kKeepAliveIntervalSeconds = 10;
+// Idle connections kept for reuse, over all threads. They wait in one shared cache, which curl
+// trims to the limit of the multi handle that returns a connection: by default four per
+// transfer on it, so four for a thread that runs one transfer at a time, which closed the
+// connections of transfers running on other threads at once. Room for each of a few dozen
+// transfers at once to find its connection again.
+constexpr long kCachedConnections = 64;
 
 // The loaded library: called only once start() found it there.
 const curl::Library& api() {
@@ -75,7 +81,9 @@ CURLSH* connection_cache() {
 // thread that started it.
 class MultiHandle {
 public:
-    MultiHandle() : multi_(api().multi_init()) {}
+    MultiHandle() : multi_(api().multi_init()) {
+        if (multi_) api().multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kCachedConnections);
+    }
     ~MultiHandle() {
         if (multi_) api().multi_cleanup(multi_);
     }

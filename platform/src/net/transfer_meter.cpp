@@ -1,6 +1,8 @@
 #include "net/transfer_meter.h"
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace plat::net {
 
@@ -14,8 +16,13 @@ std::atomic<std::uint64_t> g_received{0};
 std::atomic<std::int64_t> g_length{-1};
 std::atomic<std::uint64_t> g_received_total{0};
 
-bool is_current(std::uint64_t id) {
-    return g_current.load(std::memory_order_relaxed) == id;
+// The bodies in progress, in the order they began: when the one shown ends, the display goes
+// on with the earliest of the others. Only a body's start and end take the lock; its pieces
+// count into its own number, and into the shown one while it is shown.
+std::mutex g_open_mutex;
+std::vector<const BodyMeter*>& open_bodies() {
+    static std::vector<const BodyMeter*> bodies;
+    return bodies;
 }
 
 } // namespace
@@ -30,23 +37,38 @@ BodyProgress body_progress() {
 }
 
 BodyMeter::BodyMeter() : id_(g_last_id.fetch_add(1, std::memory_order_relaxed) + 1) {
-    g_received.store(0, std::memory_order_relaxed);
-    g_length.store(-1, std::memory_order_relaxed);
-    g_current.store(id_, std::memory_order_relaxed);
+    std::lock_guard lock(g_open_mutex);
+    open_bodies().push_back(this);
+    if (open_bodies().size() == 1) show();
 }
 
 BodyMeter::~BodyMeter() {
-    std::uint64_t mine = id_;
-    g_current.compare_exchange_strong(mine, 0, std::memory_order_relaxed);
+    std::lock_guard lock(g_open_mutex);
+    std::erase(open_bodies(), this);
+    if (g_current.load(std::memory_order_relaxed) != id_) return;
+    if (open_bodies().empty())
+        g_current.store(0, std::memory_order_relaxed);
+    else
+        open_bodies().front()->show();
+}
+
+void BodyMeter::show() const {
+    g_received.store(received_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    g_length.store(length_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    g_current.store(id_, std::memory_order_relaxed);
 }
 
 void BodyMeter::set_length(std::int64_t length) {
-    if (is_current(id_)) g_length.store(length, std::memory_order_relaxed);
+    length_.store(length, std::memory_order_relaxed);
+    if (g_current.load(std::memory_order_relaxed) == id_)
+        g_length.store(length, std::memory_order_relaxed);
 }
 
 void BodyMeter::add(std::size_t bytes) {
     g_received_total.fetch_add(bytes, std::memory_order_relaxed);
-    if (is_current(id_)) g_received.fetch_add(bytes, std::memory_order_relaxed);
+    received_.fetch_add(bytes, std::memory_order_relaxed);
+    if (g_current.load(std::memory_order_relaxed) == id_)
+        g_received.fetch_add(bytes, std::memory_order_relaxed);
 }
 
 } // namespace plat::net

@@ -4,6 +4,7 @@
 // piece curl hands over; a reader takes a snapshot at any time from any thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,7 +20,8 @@ struct BodyProgress {
 BodyProgress body_progress();
 
 // One body being received. When several transfers run at once, the record follows the one
-// that began last; the total counts them all.
+// that began first (the one a run that takes its files in order waits for), and when it ends
+// the earliest of the others; the total counts them all.
 class BodyMeter {
 public:
     BodyMeter();
@@ -31,7 +33,11 @@ public:
     void add(std::size_t bytes);
 
 private:
+    void show() const; // makes this the body of the record
+
     std::uint64_t id_;
+    std::atomic<std::uint64_t> received_{0};
+    std::atomic<std::int64_t> length_{-1};
 };
 
 } // namespace plat::net

@@ -4,6 +4,8 @@
 // children leaves the children working.
 #include "win32/wininet.h"
 
+#include "win32/user.h"
+
 #include <atomic>
 #include <charconv>
 #include <cstring>
@@ -24,6 +26,9 @@ struct InternetObject {
     explicit InternetObject(InternetKind k) : kind(k) {}
     virtual ~InternetObject() = default;
     InternetKind kind;
+    // The thread that remembers it as open (see is_open), kManyThreads when more than one does,
+    // 0 when none does; guarded by open_mutex.
+    DWORD cached_by = 0;
 };
 
 namespace {
@@ -86,9 +91,12 @@ HINTERNET keep_open(std::unique_ptr<InternetObject> object) {
     return handle;
 }
 
-// Every close moves the epoch on. A thread remembers the last handle it found open and the
-// epoch it found it in, so the read loop, which asks about the same handle every 100 bytes,
-// skips the lookup until some handle is closed.
+// A thread remembers the last handle it found open and the epoch it found it in, so the read
+// loop, which asks about the same handle every 100 bytes, skips the lookup. Closing a handle
+// that another thread remembers moves the epoch on, which makes every thread look again; a
+// thread forgets a handle it closes itself. So the transfers of many threads at once, each
+// closing its own handles, do not make each other's reads take the lock.
+constexpr DWORD kManyThreads = ~DWORD{0};
 std::atomic<unsigned long> close_epoch{0};
 thread_local InternetObject* checked_handle = nullptr;
 thread_local unsigned long checked_epoch = 0;
@@ -99,6 +107,11 @@ bool is_open(HINTERNET handle) {
     if (handle == checked_handle && epoch == checked_epoch) return true;
     std::lock_guard lock(open_mutex);
     if (!open_handles().count(handle)) return false;
+    const DWORD me = GetCurrentThreadId();
+    if (handle->cached_by == 0)
+        handle->cached_by = me;
+    else if (handle->cached_by != me)
+        handle->cached_by = kManyThreads;
     checked_handle = handle;
     checked_epoch = epoch;
     return true;
@@ -455,7 +468,9 @@ BOOL InternetCloseHandle(HINTERNET internet) {
     {
         std::lock_guard lock(open_mutex);
         if (!internet || open_handles().erase(internet) == 0) return fail(ERROR_INVALID_HANDLE);
-        close_epoch.fetch_add(1, std::memory_order_acq_rel);
+        if (internet->cached_by != 0 && internet->cached_by != GetCurrentThreadId())
+            close_epoch.fetch_add(1, std::memory_order_acq_rel);
+        if (checked_handle == internet) checked_handle = nullptr;
     }
     delete internet;
     return TRUE;
