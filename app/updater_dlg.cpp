@@ -8,6 +8,7 @@
 #include "update/update_run.h"
 #include "win32/console.h"
 #include "win32/process.h"
+#include "win32/synch.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -17,6 +18,11 @@ namespace {
 
 constexpr UINT_PTR kTimerId = 0;
 constexpr UINT kTickMs = 100;
+// How long a stop waits for the run to end before its message shows all the same, and how often
+// it looks. The run looks at the stop before each request, read and write; only a wait on a
+// silent peer (the locator's, a read from a server that sends nothing) can take longer.
+constexpr DWORD kStopHaltWaitMs = 3000;
+constexpr DWORD kStopHaltPollMs = 5;
 // A transfer text this long or longer is not "received:total"; it counts as empty.
 constexpr std::size_t kLongestTransferText = 19;
 
@@ -162,6 +168,7 @@ void CTovoLiteGuardUpdaterDlg::StartWorker() {
         AfxBeginThread(RunUpdate, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     if (!worker) return;
     worker->m_bAutoDelete = TRUE;
+    m_bWorkerStarted = true;
     worker->ResumeThread();
 }
 
@@ -202,9 +209,16 @@ void CTovoLiteGuardUpdaterDlg::OnCancel() {
 }
 
 // The window stops polling first: a tick that comes while the message is up must not start
-// the scanner, nor end the dialog, for a run the user has stopped.
+// the scanner, nor end the dialog, for a run the user has stopped. The run sees bClosing at its
+// next step (before each request, read and write; the tries ahead too) and ends; the message
+// waits for that, so nothing is asked for or written once it is up.
 void CTovoLiteGuardUpdaterDlg::OnStop() {
     g_UpdateProgress.bClosing = 1;
+    if (m_bWorkerStarted) {
+        const DWORD started = GetTickCount();
+        while (g_UpdateProgress.bFinished.load() == 0 && GetTickCount() - started < kStopHaltWaitMs)
+            Sleep(kStopHaltPollMs);
+    }
     MessageBox(GetText(kTextStopMessage), GetText(kTextStopCaption), MB_OK);
     ExitProcess(0);
 }

@@ -26,10 +26,10 @@ protected:
     afx_msg void OnPaint();
     afx_msg HCURSOR OnQueryDragIcon();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
-    // Shows the stop message, then ends the process at once with status 0: no waiting for the
-    // worker, no scanner (also when the run finishes while the message is up). Files not
-    // fetched yet are fetched by a later run; a file being written stays old or new, whole
-    // (whole-file writes are atomic).
+    // Halts the run (waiting a few seconds at the most), then shows the stop message and ends the
+    // process with status 0, no scanner (also when the run finishes while the message is up).
+    // Files not fetched yet are fetched by a later run; a file being written stays old or new,
+    // whole (whole-file writes are atomic).
     afx_msg void OnStop();
 
     // The catalog texts on the title and the controls.
@@ -44,6 +44,8 @@ protected:
     CMyProgressCtrl m_progressOverall; // the position in the manifest
     // Ctrl-C and the request to end (SIGINT, SIGTERM) click Stop while the window is up.
     bool m_bStopsOnConsoleEvents = false;
+    // Whether this window started the run's worker, which a stop then waits for.
+    bool m_bWorkerStarted = false;
 
     DECLARE_MESSAGE_MAP()
 

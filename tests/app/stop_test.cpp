@@ -1,5 +1,5 @@
-// The stop: the Stop button, Enter, Escape and the close box each show the stop message and
-// end the process at once with status 0, also while a file is being written. Each case runs
+// The stop: the Stop button, Enter, Escape and the close box each halt the run, show the stop
+// message and end the process with status 0, also while a file is being written. Each case runs
 // the window in a child process, which the stop ends.
 #include "catalog/message_catalog.h"
 #include "files/file_access.h"
@@ -139,6 +139,34 @@ TEST(MainWindowStop, ARunThatFinishesUnderTheStopMessageStartsNoScanner) {
     EXPECT_EQ(end.status, 0);
     EXPECT_EQ(end.messages, StopMessage());
     EXPECT_EQ(ScannerArguments(scratch.work(), 300ms), std::nullopt);
+}
+
+// A run that is in the middle of a step when the user stops: the stop message waits until the
+// run has seen the stop and ended, so nothing is asked for or written once it is up.
+std::atomic<bool> g_runEnded{false};
+
+int ReportWhetherTheRunHadEnded(HWND owner, const char*, const char* caption, UINT type) {
+    return ReportMessageBox(owner, g_runEnded ? "ended" : "still running", caption, type);
+}
+
+TEST(MainWindowStop, TheStopMessageWaitsForTheRunToEnd) {
+    g_iLang = 1;
+    const ChildEnd end = RunInChild([] {
+        std::thread([] {
+            while (g_UpdateProgress.bClosing.load() == 0)
+                std::this_thread::sleep_for(1ms);
+            std::this_thread::sleep_for(200ms); // the read under way ends, then the run
+            g_runEnded = true;
+            g_UpdateProgress.bFinished = 1;
+        }).detach();
+        ShowWindowAndStop([](WatchedWindow& w) {
+            plat::ui::set_message_box_presenter(ReportWhetherTheRunHadEnded);
+            w.m_bWorkerStarted = true;
+            input::press(w.m_hWnd, VK_ESCAPE);
+        });
+    });
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.messages, std::string(GetText(11)) + "|ended");
 }
 
 // A worker keeps replacing a large file while the user stops: the process ends without

@@ -16,6 +16,7 @@ public:
     // With the tick's number, 1 for the first.
     std::function<void(WatchedWindow&, int)> afterTick;
 
+    using CTovoLiteGuardUpdaterDlg::m_bWorkerStarted;
     using CTovoLiteGuardUpdaterDlg::m_frames;
     using CTovoLiteGuardUpdaterDlg::m_hIcon;
     using CTovoLiteGuardUpdaterDlg::m_progressFile;
