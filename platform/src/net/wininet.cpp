@@ -453,9 +453,9 @@ BOOL HttpQueryInfoA(HINTERNET handle, DWORD infoLevel, LPVOID buffer, LPDWORD bu
     } else {
         const std::string name = queried_header(kind, buffer, *bufferLength);
         if (name.empty()) return fail(ERROR_INVALID_PARAMETER);
-        std::optional<std::string> value = request->transfer.header(name);
-        if (!value) return fail(ERROR_HTTP_HEADER_NOT_FOUND);
-        text = std::move(*value);
+        std::optional<std::string> found = request->transfer.header(name);
+        if (!found) return fail(ERROR_HTTP_HEADER_NOT_FOUND);
+        text = std::move(*found);
     }
     if (!number) return store_text(text, buffer, bufferLength);
     DWORD value = 0;
