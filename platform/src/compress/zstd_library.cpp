@@ -9,30 +9,25 @@ namespace {
 // The run-time name of libzstd 1.x.
 constexpr const char* kSoname = "libzstd.so.1";
 
-kernel::RunTimeLibrary& opened() {
-    static kernel::RunTimeLibrary zstd(kSoname);
-    return zstd;
-}
-
-const Library* load() {
-    kernel::RunTimeLibrary& zstd = opened();
-    static Library functions;
+void find_functions(kernel::RunTimeLibrary& zstd, Library& functions) {
 #define TLG_ZSTD_FIND(name) zstd.find(functions.name, "ZSTD_" #name);
     TLG_ZSTD_FUNCTIONS(TLG_ZSTD_FIND)
 #undef TLG_ZSTD_FIND
-    return zstd.loaded() ? &functions : nullptr;
+}
+
+const kernel::LibraryTable<Library>& loaded() {
+    static const kernel::LibraryTable<Library> zstd(kSoname, find_functions);
+    return zstd;
 }
 
 } // namespace
 
 const Library* library() {
-    static const Library* const loaded = load();
-    return loaded;
+    return loaded().functions();
 }
 
 const std::string& load_failure() {
-    library();
-    return opened().failure();
+    return loaded().failure();
 }
 
 } // namespace plat::compress::zstd

@@ -52,4 +52,32 @@ private:
     void* handle_ = nullptr;
 };
 
+// A library opened at run time with its table of functions: Functions is a struct of function
+// pointers that find_all fills from the library, each loader listing its functions once.
+// A loader keeps one as a function-local static, so the library loads once, on the first call
+// from any thread, and stays for the rest of the process.
+template <class Functions> class LibraryTable {
+public:
+    using FindAll = void (*)(RunTimeLibrary& library, Functions& functions);
+    // What the library needs done before its first use (libcurl's global set-up), once every
+    // function is found: null when it went well, else why the library cannot be used.
+    using SetUp = const char* (*)(const Functions& functions);
+
+    LibraryTable(const char* soname, FindAll find_all, SetUp set_up = nullptr) : library_(soname) {
+        find_all(library_, functions_);
+        if (!library_.loaded() || !set_up) return;
+        if (const char* why = set_up(functions_)) library_.fail(why);
+    }
+
+    // Every function of the table, the set-up done; null when the library is not installed,
+    // lacks one of them or could not be set up.
+    const Functions* functions() const { return library_.loaded() ? &functions_ : nullptr; }
+    // Why functions() is null.
+    const std::string& failure() const { return library_.failure(); }
+
+private:
+    RunTimeLibrary library_;
+    Functions functions_;
+};
+
 } // namespace plat::kernel

@@ -10,28 +10,31 @@ namespace {
 // The run-time name of libcurl 7 and 8, the same on every Linux distribution.
 constexpr const char* kSoname = "libcurl.so.4";
 
-// Stays loaded for the rest of the process: connections and resolved names outlive a transfer.
-kernel::RunTimeLibrary& opened() {
-    static kernel::RunTimeLibrary curl(kSoname);
-    return curl;
-}
-
-const Library* load() {
-    kernel::RunTimeLibrary& curl = opened();
-    static Library functions;
+void find_functions(kernel::RunTimeLibrary& curl, Library& functions) {
 #define TLG_CURL_FIND(name) curl.find(functions.name, "curl_" #name);
     TLG_CURL_FUNCTIONS(TLG_CURL_FIND)
 #undef TLG_CURL_FIND
-    if (curl.loaded() && functions.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-        curl.fail("libcurl could not set itself up");
-    return curl.loaded() ? &functions : nullptr;
+}
+
+const char* set_up(const Library& functions) {
+    if (functions.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) return nullptr;
+    return "libcurl could not set itself up";
+}
+
+// Stays loaded for the rest of the process: connections and resolved names outlive a transfer.
+const kernel::LibraryTable<Library>& loaded() {
+    static const kernel::LibraryTable<Library> curl(kSoname, find_functions, set_up);
+    return curl;
 }
 
 } // namespace
 
 const Library* library() {
-    static const Library* const loaded = load();
-    return loaded;
+    return loaded().functions();
+}
+
+const std::string& load_failure() {
+    return loaded().failure();
 }
 
 namespace {
@@ -45,10 +48,5 @@ const bool g_loaded_at_first_idle =
     ShowingStart::process().at(ShowingMoment::first_idle, [] { library(); });
 
 } // namespace
-
-const std::string& load_failure() {
-    library();
-    return opened().failure();
-}
 
 } // namespace plat::net::curl

@@ -274,21 +274,19 @@ struct HttpTransfer::State {
 HttpTransfer::HttpTransfer() : state_(std::make_unique<State>()) {}
 HttpTransfer::~HttpTransfer() = default;
 
-bool HttpTransfer::start(const HttpRequestOptions& options, HttpError& error) {
+HttpError HttpTransfer::start(const HttpRequestOptions& options) {
     State& s = *state_;
     if (!curl::library()) {
         std::fprintf(stderr, "No HTTP: %s\n", curl::load_failure().c_str());
         s.fail(HttpError::failed);
-        error = HttpError::failed;
-        return false;
+        return HttpError::failed;
     }
     s.easy = api().easy_init();
     s.multi_handle = thread_multi();
     s.multi = s.multi_handle->get();
     if (!s.easy || !s.multi) {
         s.fail(HttpError::failed);
-        error = HttpError::failed;
-        return false;
+        return HttpError::failed;
     }
     s.staging.resize(kStagingCapacity);
     s.watch = StallWatch(options.timeouts);
@@ -346,8 +344,7 @@ bool HttpTransfer::start(const HttpRequestOptions& options, HttpError& error) {
 
     if (api().multi_add_handle(s.multi, e) != CURLM_OK) {
         s.fail(HttpError::failed);
-        error = HttpError::failed;
-        return false;
+        return HttpError::failed;
     }
     s.attached = true;
     s.meter.emplace();
@@ -360,22 +357,17 @@ bool HttpTransfer::start(const HttpRequestOptions& options, HttpError& error) {
             curl_off_t length = -1;
             api().easy_getinfo(s.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             if (s.meter) s.meter->set_length(length);
-            return true;
+            return HttpError::none;
         }
-        if (s.done) {
-            if (s.result == HttpError::none) return true;
-            error = s.result;
-            return false;
-        }
+        if (s.done) return s.result;
         if (!s.wait_for_data()) {
             s.fail(HttpError::timeout);
-            error = HttpError::timeout;
-            return false;
+            return HttpError::timeout;
         }
     }
 }
 
-long HttpTransfer::read(void* buffer, std::size_t length, HttpError& error) {
+Outcome<std::size_t, HttpError> HttpTransfer::read(void* buffer, std::size_t length) {
     State& s = *state_;
     char* out = static_cast<char*>(buffer);
     std::size_t copied = 0;
@@ -397,11 +389,8 @@ long HttpTransfer::read(void* buffer, std::size_t length, HttpError& error) {
         if (s.staged() == 0 && !s.paused && !s.done && !s.wait_for_data())
             s.fail(HttpError::timeout);
     }
-    if (copied == 0 && s.done && s.result != HttpError::none) {
-        error = s.result;
-        return -1;
-    }
-    return static_cast<long>(copied);
+    if (copied == 0 && s.done && s.result != HttpError::none) return {0, s.result};
+    return {copied, HttpError::none};
 }
 
 long HttpTransfer::status() const {
@@ -411,7 +400,7 @@ long HttpTransfer::status() const {
     return code;
 }
 
-bool HttpTransfer::header(const std::string& name, std::string& value) const {
+std::optional<std::string> HttpTransfer::header(const std::string& name) const {
     const auto same_letter = [](char a, char b) {
         return std::tolower(static_cast<unsigned char>(a)) ==
                std::tolower(static_cast<unsigned char>(b));
@@ -422,10 +411,10 @@ bool HttpTransfer::header(const std::string& name, std::string& value) const {
             continue;
         const std::size_t first = line.find_first_not_of(" \t", name.size() + 1);
         const std::size_t last = line.find_last_not_of(" \t");
-        value = first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
-        return true;
+        if (first == std::string::npos) return std::string();
+        return line.substr(first, last - first + 1);
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace plat::net

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "net/http_timeouts.h"
+#include "outcome.h"
 
 namespace plat::net {
 
@@ -54,21 +56,22 @@ public:
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 
-    // Starts the request and waits until the response's body begins or the transfer ends.
-    bool start(const HttpRequestOptions& options, HttpError& error);
+    // Starts the request and waits until the response's body begins or the transfer ends;
+    // HttpError::none when it began or ended well, else why it failed.
+    HttpError start(const HttpRequestOptions& options);
 
     // Copies up to length body bytes into buffer, waiting until that many have arrived or the
-    // body ends. The number copied (0 at the end of the body), or -1 with the reason. Bytes
+    // body ends. The number copied (0 at the end of the body), or the reason it failed. Bytes
     // that arrived before a failure are delivered first; the next read reports the failure.
-    long read(void* buffer, std::size_t length, HttpError& error);
+    Outcome<std::size_t, HttpError> read(void* buffer, std::size_t length);
 
     // The status of the final response (after redirects and proxy challenges) once start()
-    // has returned true; 0 when no response came.
+    // has succeeded; 0 when no response came.
     long status() const;
 
     // The value of the final response's header name (compared without regard to case), with
-    // the blanks around it taken off; false when the response has no such header.
-    bool header(const std::string& name, std::string& value) const;
+    // the blanks around it taken off; none when the response has no such header.
+    std::optional<std::string> header(const std::string& name) const;
 
 private:
     struct State;

@@ -380,8 +380,8 @@ BOOL HttpSendRequestA(HINTERNET handle, LPCSTR headers, DWORD headersLength, LPV
         options.proxy_password = request->credentials.password;
     }
 
-    HttpError error = HttpError::none;
-    if (!request->transfer.start(options, error)) return fail(wininet_error(error));
+    const HttpError error = request->transfer.start(options);
+    if (error != HttpError::none) return fail(wininet_error(error));
     return TRUE;
 }
 
@@ -392,10 +392,9 @@ BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD bytesToRead, LPDWORD 
     if (!request) return FALSE;
     if (!request->sent) return fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
     if (bytesToRead > 0 && !buffer) return fail(ERROR_INVALID_PARAMETER);
-    HttpError error = HttpError::none;
-    long n = request->transfer.read(buffer, bytesToRead, error);
-    if (n < 0) return fail(wininet_error(error));
-    *bytesRead = static_cast<DWORD>(n);
+    const auto read = request->transfer.read(buffer, bytesToRead);
+    if (!read.ok()) return fail(wininet_error(read.error));
+    *bytesRead = static_cast<DWORD>(read.value);
     return TRUE;
 }
 
@@ -454,7 +453,9 @@ BOOL HttpQueryInfoA(HINTERNET handle, DWORD infoLevel, LPVOID buffer, LPDWORD bu
     } else {
         const std::string name = queried_header(kind, buffer, *bufferLength);
         if (name.empty()) return fail(ERROR_INVALID_PARAMETER);
-        if (!request->transfer.header(name, text)) return fail(ERROR_HTTP_HEADER_NOT_FOUND);
+        std::optional<std::string> found = request->transfer.header(name);
+        if (!found) return fail(ERROR_HTTP_HEADER_NOT_FOUND);
+        text = std::move(*found);
     }
     if (!number) return store_text(text, buffer, bufferLength);
     DWORD value = 0;

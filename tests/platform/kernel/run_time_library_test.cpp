@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+using plat::kernel::LibraryTable;
 using plat::kernel::RunTimeLibrary;
 namespace fs = std::filesystem;
 
@@ -39,6 +40,72 @@ TEST(RunTimeLibrary, FindsFunctionsAndNamesWhatIsMissing) {
     decltype(&std::strlen) none = &std::strlen;
     gone.find(none, "strlen");
     EXPECT_EQ(none, nullptr);
+}
+
+namespace {
+
+struct CFunctions {
+    decltype(&std::strlen) strlen = nullptr;
+    decltype(&std::strlen) missing = nullptr;
+};
+
+int g_set_ups = 0;
+
+void find_strlen(RunTimeLibrary& c, CFunctions& functions) {
+    c.find(functions.strlen, "strlen");
+}
+
+void find_strlen_and_a_missing_one(RunTimeLibrary& c, CFunctions& functions) {
+    find_strlen(c, functions);
+    c.find(functions.missing, "tlg_no_such_function");
+}
+
+const char* set_up_well(const CFunctions& functions) {
+    ++g_set_ups;
+    return functions.strlen("four") == 4 ? nullptr : "strlen miscounts";
+}
+
+const char* set_up_badly(const CFunctions&) {
+    ++g_set_ups;
+    return "the set-up failed";
+}
+
+} // namespace
+
+// The table is there only with every function found and the set-up done; the set-up runs once
+// every function is found, and its reason is the failure.
+TEST(RunTimeLibrary, ATableIsThereOnlyWithEveryFunctionAndItsSetUpDone) {
+    struct Case {
+        const char* soname;
+        LibraryTable<CFunctions>::FindAll find_all;
+        LibraryTable<CFunctions>::SetUp set_up;
+        bool there;
+        int set_ups;
+        const char* failure; // a part of it
+    };
+    const Case cases[] = {
+        {"libc.so.6", find_strlen, nullptr, true, 0, ""},
+        {"libc.so.6", find_strlen, set_up_well, true, 1, ""},
+        {"libc.so.6", find_strlen, set_up_badly, false, 1, "the set-up failed"},
+        {"libc.so.6", find_strlen_and_a_missing_one, set_up_well, false, 0,
+         "libc.so.6 lacks tlg_no_such_function"},
+        {"libtlg-not-installed.so.0", find_strlen, set_up_well, false, 0,
+         "libtlg-not-installed.so.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        g_set_ups = 0;
+        const LibraryTable<CFunctions> table(c.soname, c.find_all, c.set_up);
+        EXPECT_EQ(g_set_ups, c.set_ups);
+        EXPECT_NE(table.failure().find(c.failure), std::string::npos) << table.failure();
+        if (!c.there) {
+            EXPECT_EQ(table.functions(), nullptr);
+            continue;
+        }
+        ASSERT_NE(table.functions(), nullptr) << table.failure();
+        EXPECT_EQ(table.failure(), "");
+        EXPECT_EQ(table.functions()->strlen("three"), 5u);
+    }
 }
 
 TEST(RunTimeLibrary, TakesTheFirstFolderThatHoldsTheLibrary) {

@@ -9,31 +9,26 @@ namespace {
 // The run-time name of SDL 2's library, the same on every Linux distribution.
 constexpr const char* kSoname = "libSDL2-2.0.so.0";
 
-// Stays loaded for the rest of the process: SDL keeps its own threads and handlers.
-kernel::RunTimeLibrary& opened() {
-    static kernel::RunTimeLibrary sdl(kSoname);
-    return sdl;
-}
-
-const Library* load() {
-    kernel::RunTimeLibrary& sdl = opened();
-    static Library functions;
+void find_functions(kernel::RunTimeLibrary& sdl, Library& functions) {
 #define TLG_SDL_FIND(name) sdl.find(functions.name, #name);
     TLG_SDL_FUNCTIONS(TLG_SDL_FIND)
 #undef TLG_SDL_FIND
-    return sdl.loaded() ? &functions : nullptr;
+}
+
+// Stays loaded for the rest of the process: SDL keeps its own threads and handlers.
+const kernel::LibraryTable<Library>& loaded() {
+    static const kernel::LibraryTable<Library> sdl(kSoname, find_functions);
+    return sdl;
 }
 
 } // namespace
 
 const Library* library() {
-    static const Library* const loaded = load();
-    return loaded;
+    return loaded().functions();
 }
 
 const std::string& load_failure() {
-    library();
-    return opened().failure();
+    return loaded().failure();
 }
 
 } // namespace plat::user::sdl
