@@ -13,36 +13,35 @@ namespace {
 
 constexpr float kMillimetresPerInch = 25.4f;
 
+// The few Xlib calls the desktop needs beside SDL's own (its DPI, a window's class and
+// properties), opened at run time like SDL itself.
+#define TLG_X11_FUNCTIONS(X)                                                                       \
+    X(XOpenDisplay)                                                                                \
+    X(XCloseDisplay)                                                                               \
+    X(XDefaultScreen)                                                                              \
+    X(XDisplayWidth)                                                                               \
+    X(XDisplayWidthMM)                                                                             \
+    X(XGetDefault)                                                                                 \
+    X(XSetClassHint)                                                                               \
+    X(XFlush)                                                                                      \
+    X(XInternAtom)                                                                                 \
+    X(XChangeProperty)
+
 struct Xlib {
-    decltype(&::XOpenDisplay) XOpenDisplay = nullptr;
-    decltype(&::XCloseDisplay) XCloseDisplay = nullptr;
-    decltype(&::XDefaultScreen) XDefaultScreen = nullptr;
-    decltype(&::XDisplayWidth) XDisplayWidth = nullptr;
-    decltype(&::XDisplayWidthMM) XDisplayWidthMM = nullptr;
-    decltype(&::XGetDefault) XGetDefault = nullptr;
-    decltype(&::XSetClassHint) XSetClassHint = nullptr;
-    decltype(&::XFlush) XFlush = nullptr;
-    decltype(&::XInternAtom) XInternAtom = nullptr;
-    decltype(&::XChangeProperty) XChangeProperty = nullptr;
+#define TLG_X11_POINTER(name) decltype(&::name) name = nullptr;
+    TLG_X11_FUNCTIONS(TLG_X11_POINTER)
+#undef TLG_X11_POINTER
 };
 
+void find_functions(kernel::RunTimeLibrary& library, Xlib& x) {
+#define TLG_X11_FIND(name) library.find(x.name, #name);
+    TLG_X11_FUNCTIONS(TLG_X11_FIND)
+#undef TLG_X11_FIND
+}
+
 const Xlib* xlib() {
-    static kernel::RunTimeLibrary library("libX11.so.6");
-    static const Xlib* const loaded = [] {
-        static Xlib x;
-        library.find(x.XOpenDisplay, "XOpenDisplay");
-        library.find(x.XCloseDisplay, "XCloseDisplay");
-        library.find(x.XDefaultScreen, "XDefaultScreen");
-        library.find(x.XDisplayWidth, "XDisplayWidth");
-        library.find(x.XDisplayWidthMM, "XDisplayWidthMM");
-        library.find(x.XGetDefault, "XGetDefault");
-        library.find(x.XSetClassHint, "XSetClassHint");
-        library.find(x.XFlush, "XFlush");
-        library.find(x.XInternAtom, "XInternAtom");
-        library.find(x.XChangeProperty, "XChangeProperty");
-        return library.loaded() ? &x : nullptr;
-    }();
-    return loaded;
+    static const kernel::LibraryTable<Xlib> table("libX11.so.6", find_functions);
+    return table.functions();
 }
 
 } // namespace
