@@ -14,11 +14,11 @@ using plat::crypt::CryptError;
 using plat::crypt::Ed25519Key;
 using plat::crypt::Sha256State;
 
-enum class Algorithm { sha256, ed25519 };
-
 struct BCryptAlgorithmObject {
+    enum class Algorithm { sha256, ed25519 };
     Algorithm algorithm;
 };
+using Algorithm = BCryptAlgorithmObject::Algorithm;
 
 struct BCryptHashObject {
     std::unique_ptr<Sha256State> state; // null once finished
