@@ -1,29 +1,44 @@
 #include "update/ed25519.h"
 
-#include <memory>
-#include <openssl/evp.h>
+#include "win32/bcrypt.h"
+
+#include <limits>
 
 namespace {
 
-struct KeyRelease {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+// Handles closed when they go.
+struct Provider {
+    BCRYPT_ALG_HANDLE handle = nullptr;
+    ~Provider() {
+        if (handle) BCryptCloseAlgorithmProvider(handle, 0);
+    }
 };
-struct ContextRelease {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+struct Key {
+    BCRYPT_KEY_HANDLE handle = nullptr;
+    ~Key() {
+        if (handle) BCryptDestroyKey(handle);
+    }
 };
 
 } // namespace
 
 bool VerifyEd25519(const Ed25519PublicKey& key, std::string_view message,
                    const Ed25519Signature& signature) {
-    const std::unique_ptr<EVP_PKEY, KeyRelease> publicKey(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.data(), key.size()));
-    const std::unique_ptr<EVP_MD_CTX, ContextRelease> context(EVP_MD_CTX_new());
-    if (!publicKey || !context) return false;
-    // Ed25519 hashes the message itself: no digest is named, and the message goes in one call.
-    if (EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, publicKey.get()) != 1)
+    if (message.size() > std::numeric_limits<ULONG>::max()) return false;
+    Provider provider;
+    if (!NT_SUCCESS(
+            BCryptOpenAlgorithmProvider(&provider.handle, BCRYPT_ED25519_ALGORITHM, nullptr, 0)))
         return false;
-    return EVP_DigestVerify(context.get(), signature.data(), signature.size(),
-                            reinterpret_cast<const unsigned char*>(message.data()),
-                            message.size()) == 1;
+    // CNG only reads its inputs.
+    Key publicKey;
+    if (!NT_SUCCESS(BCryptImportKeyPair(provider.handle, nullptr, BCRYPT_ED25519_PUBLIC_BLOB,
+                                        &publicKey.handle, const_cast<PUCHAR>(key.data()),
+                                        key.size(), 0)))
+        return false;
+    // Ed25519 signs the message itself: it goes whole where CNG takes a hash.
+    return BCryptVerifySignature(publicKey.handle, nullptr,
+                                 const_cast<PUCHAR>(reinterpret_cast<const UCHAR*>(message.data())),
+                                 static_cast<ULONG>(message.size()),
+                                 const_cast<PUCHAR>(signature.data()), signature.size(),
+                                 0) == STATUS_SUCCESS;
 }

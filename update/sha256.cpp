@@ -1,16 +1,12 @@
 #include "update/sha256.h"
 
 #include "update/hex_text.h"
-
-#include <openssl/evp.h>
+#include "update/sha256_stream.h"
 
 std::optional<Sha256Digest> Sha256(const void* data, std::size_t length) {
-    Sha256Digest digest{};
-    unsigned int size = 0;
-    if (!EVP_Digest(data, length, digest.data(), &size, EVP_sha256(), nullptr) ||
-        size != digest.size())
-        return std::nullopt;
-    return digest;
+    Sha256Stream digest;
+    digest.Add(data, length);
+    return digest.Digest();
 }
 
 std::string Sha256Hex(const void* data, std::size_t length) {
