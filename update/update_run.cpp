@@ -201,10 +201,15 @@ private:
     bool WorkThroughManifest() {
         std::unique_ptr<char[]> manifest = TakeManifestBuffer();
         int length = 0;
-        if (!manifest || !FetchManifest(manifest.get(), length) ||
-            !m_trust.Establish(
-                m_request, m_server.strPath,
-                std::string_view(manifest.get(), static_cast<std::size_t>(length)))) {
+        int attempts = 0;
+        // The signature file is asked for beside the manifest, on a connection of its own.
+        if (manifest) m_trust.AskForSignature(m_request, m_server.strPath);
+        const bool fetched = manifest && FetchManifest(manifest.get(), length, attempts);
+        if (!fetched) m_trust.LeaveSignatureRequest();
+        if (!fetched ||
+            !m_trust.Establish(m_request, m_server.strPath,
+                               std::string_view(manifest.get(), static_cast<std::size_t>(length)),
+                               attempts > 1)) {
             // With keys pinned, the user learns since when the installation is unverified.
             const std::string notice = UnverifiedReleaseNotice();
             if (!notice.empty()) g_UpdateProgress.bUnverified = 1;
@@ -293,9 +298,11 @@ private:
     // Only a successful answer is the manifest: an error page (a folder that is not there, a
     // server in trouble, a proxy that refuses) is not. A busy server's asked-for pause is
     // waited out when it fits the run's bound; any other failure ends the run at once.
-    bool FetchManifest(char* buffer, int& length) {
+    // attempts receives the number of requests made.
+    bool FetchManifest(char* buffer, int& length, int& attempts) {
         m_request.strObject = AppendUrlPart(m_server.strPath, kManifestName);
         for (int attempt = 1;; ++attempt) {
+            attempts = attempt;
             g_UpdateProgress.strStatus.Set(GetText(kTextDownloadingUpdate));
             TransferReply reply;
             const int ok = m_request.Transfer(kTransferAgent, buffer, kLargestBody, kLargestBody,

@@ -91,11 +91,12 @@ protected:
         AnswerWith(locatorAddress, "http://" + nginx_->HostPort() + "/dl");
     }
 
-    // The objects asked for since the last call; `expected` of them are waited for.
+    // The objects asked for since the last call (manifest first), `expected` of them waited for.
     std::vector<std::string> NewRequests(std::size_t expected) {
         const std::vector<std::string> all = nginx_->RequestedPaths(seen_ + expected);
         std::vector<std::string> fresh(all.begin() + static_cast<long>(seen_), all.end());
         seen_ = all.size();
+        ListManifestFirst(fresh, "/dl");
         return fresh;
     }
 
