@@ -49,6 +49,12 @@ void EarlyRequest::Work() {
     m_ended.notify_all();
 }
 
+bool EarlyRequest::Wait() {
+    std::unique_lock lock(m_mutex);
+    m_ended.wait(lock, [this] { return !m_bRunning; });
+    return m_bMade && m_reply.iStatus != 0;
+}
+
 void EarlyRequest::Halt() {
     m_halted = 1;
     std::unique_lock lock(m_mutex);
@@ -58,10 +64,7 @@ void EarlyRequest::Halt() {
 bool EarlyRequest::Receive(TransferRequest& request, bool stale, std::string_view& body,
                            TransferReply& reply) {
     if (!m_buffer) return false;
-    {
-        std::unique_lock lock(m_mutex);
-        m_ended.wait(lock, [this] { return !m_bRunning; });
-    }
+    Wait();
     // A request that was never made (no thread for it), got no answer, or got a busy server's
     // answer that the run has waited out since, is made again, alone.
     const bool noAnswer = m_iResult == 0 && m_reply.iStatus == 0 && m_reply.dwError != 0;

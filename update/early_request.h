@@ -35,6 +35,10 @@ public:
     bool Receive(TransferRequest& request, bool stale, std::string_view& body,
                  TransferReply& reply);
 
+    // Waits for the early request's end, leaving its answer for Receive; whether the server
+    // answered it.
+    bool Wait();
+
     // Leaves the request: none is sent from here on, and a body being read is left before its
     // next read. Returns when the worker no longer touches the network or the buffer.
     void Halt();

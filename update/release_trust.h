@@ -63,6 +63,10 @@ public:
     // own, while the run asks for the manifest.
     void AskForSignature(const TransferRequest& request, std::string_view serverPath);
 
+    // Waits for the end of the signature file's request, if one went beside the manifest's;
+    // whether the server answered it.
+    bool WaitForSignatureRequest() { return m_signatureRequest && m_signatureRequest->Wait(); }
+
     // The manifest did not come: the signature file's request is left, and nothing more goes
     // out for it.
     void LeaveSignatureRequest() { m_signatureRequest.reset(); }

@@ -204,7 +204,12 @@ private:
         int attempts = 0;
         // The signature file is asked for beside the manifest, on a connection of its own.
         if (manifest) m_trust.AskForSignature(m_request, m_server.strPath);
-        const bool fetched = manifest && FetchManifest(manifest.get(), length, attempts);
+        bool fetched = manifest && FetchManifest(manifest.get(), length, attempts);
+        // A proxy or server that takes one connection at a time may have given it to the
+        // signature file's request: when that one was answered while the manifest's was not,
+        // the manifest is asked for again, alone.
+        if (!fetched && m_bNoAnswer && !StopAsked() && m_trust.WaitForSignatureRequest())
+            fetched = FetchManifest(manifest.get(), length, attempts);
         if (!fetched) m_trust.LeaveSignatureRequest();
         if (!fetched ||
             !m_trust.Establish(m_request, m_server.strPath,
@@ -308,6 +313,7 @@ private:
             const int ok = m_request.Transfer(kTransferAgent, buffer, kLargestBody, kLargestBody,
                                               length, reply);
             if (ok && reply.iStatus == kHttpOk) return true;
+            m_bNoAnswer = !ok && reply.iStatus == 0 && reply.dwError != 0;
             if (ok || reply.dwError != 0)
                 m_cause = DescribeRequestFailure(Place(), reply.dwError, ok ? reply.iStatus : 0);
             else if (!StopAsked())
@@ -564,6 +570,7 @@ private:
     std::vector<StagedFile> m_ready; // verified this run, in manifest order
     std::set<std::string> m_sweptFolders;
     bool m_bWriteFailed = false;
+    bool m_bNoAnswer = false; // the manifest's last request got no answer
     std::vector<ListedEntry> m_entries;
     std::vector<std::unique_ptr<LookedAt>> m_looked; // by line, once looked at
     std::size_t m_current = 0;                       // the line the run is at
