@@ -81,24 +81,27 @@ std::string UnverifiedReleaseNotice() {
                        {ShownTime(*until)});
 }
 
+void ReleaseTrust::AskForSignature(const TransferRequest& request, std::string_view serverPath) {
+    m_signatureRequest.reset();
+    if (GetReleaseKeys().empty()) return;
+    m_signatureRequest = std::make_unique<EarlyRequest>(
+        request, AppendUrlPart(serverPath, kSignatureFileName), kSignatureBufferSize);
+}
+
 bool ReleaseTrust::Establish(TransferRequest& request, std::string_view serverPath,
-                             std::string_view manifest) {
+                             std::string_view manifest, bool stale) {
     m_signed.reset();
     if (GetReleaseKeys().empty()) return true;
 
-    // Pages of the buffer that the file never reaches are never touched.
-    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kSignatureBufferSize]);
-    if (!buffer) return false;
-    request.strObject = AppendUrlPart(serverPath, kSignatureFileName);
-    int length = 0;
+    if (!m_signatureRequest) AskForSignature(request, serverPath);
+    std::string_view body;
     TransferReply reply;
     // An answer other than success (an error page, a proxy's refusal) is no signature file.
-    if (!request.Transfer(kTransferAgent, buffer.get(), kSignatureBufferSize, kSignatureBufferSize,
-                          length, reply) ||
-        reply.iStatus != kHttpOk)
-        return false;
-    std::optional<SignedRelease> release = ReadSignatureFile(
-        std::string_view(buffer.get(), static_cast<std::size_t>(length)), ReleaseVerifyingKeys());
+    const bool received = m_signatureRequest->Receive(request, stale, body, reply);
+    if (!received || reply.iStatus != kHttpOk) return false;
+    std::optional<SignedRelease> release = ReadSignatureFile(body, ReleaseVerifyingKeys());
+    // The release keeps its own copy of what it needs: the file's buffer goes.
+    m_signatureRequest.reset();
     if (!release) return false;
     const std::optional<Sha256Digest> digest = Sha256(manifest.data(), manifest.size());
     if (!digest || *digest != release->manifestDigest) return false;

@@ -6,6 +6,7 @@
 // than one accepted before or implausibly far ahead of it is refused.
 #pragma once
 
+#include "update/early_request.h"
 #include "update/release_signature.h"
 #include "update/sha256_stream.h"
 #include "update/transfer.h"
@@ -57,15 +58,30 @@ private:
 
 class ReleaseTrust {
 public:
+    // With keys pinned, asks for the signature file beside the manifest from serverPath
+    // through a copy of request (whose server is the download server), on a connection of its
+    // own, while the run asks for the manifest.
+    void AskForSignature(const TransferRequest& request, std::string_view serverPath);
+
+    // Waits for the end of the signature file's request, if one went beside the manifest's;
+    // whether the server answered it.
+    bool WaitForSignatureRequest() { return m_signatureRequest && m_signatureRequest->Wait(); }
+
+    // The manifest did not come: the signature file's request is left, and nothing more goes
+    // out for it.
+    void LeaveSignatureRequest() { m_signatureRequest.reset(); }
+
     // Settles what the run may believe of the manifest it has just received through request
-    // (whose server is the download server) from serverPath. With keys pinned, fetches the
-    // signature file beside the manifest and accepts the release only when the file is signed
-    // by a pinned key for this product and channel, has not expired, names the manifest's
-    // digest and carries a serial no lower than the one accepted before and no more than the
-    // build-set step above it; the serial and the expiry are then recorded, and a release
-    // whose serial cannot be recorded is refused. False when the release is refused.
-    bool Establish(TransferRequest& request, std::string_view serverPath,
-                   std::string_view manifest);
+    // from serverPath. With keys pinned, takes the signature file that AskForSignature asked
+    // for (asking again through request, alone, when that request got no answer, or when it
+    // got a busy server's answer and the manifest came only after a pause: stale), and accepts
+    // the release only when the file is signed by a pinned key for this product and channel,
+    // has not expired, names the manifest's digest and carries a serial no lower than the one
+    // accepted before and no more than the build-set step above it; the serial and the expiry
+    // are then recorded, and a release whose serial cannot be recorded is refused. False when
+    // the release is refused.
+    bool Establish(TransferRequest& request, std::string_view serverPath, std::string_view manifest,
+                   bool stale);
 
     // Whether the run may use the release's delta index: in an unsigned release always, in a
     // signed one only when the signature vouches for the index (indexDigest then receives its
@@ -91,7 +107,8 @@ public:
     void KeepVerifiedFiles();
 
 private:
-    std::optional<SignedRelease> m_signed; // empty: no key pinned, the manifest decides
+    std::optional<SignedRelease> m_signed;            // empty: no key pinned, the manifest decides
+    std::unique_ptr<EarlyRequest> m_signatureRequest; // asked for beside the manifest
     VerifiedFiles m_verified;
     bool m_bVerifiedChanged = false;
 };

@@ -201,10 +201,20 @@ private:
     bool WorkThroughManifest() {
         std::unique_ptr<char[]> manifest = TakeManifestBuffer();
         int length = 0;
-        if (!manifest || !FetchManifest(manifest.get(), length) ||
-            !m_trust.Establish(
-                m_request, m_server.strPath,
-                std::string_view(manifest.get(), static_cast<std::size_t>(length)))) {
+        int attempts = 0;
+        // The signature file is asked for beside the manifest, on a connection of its own.
+        if (manifest) m_trust.AskForSignature(m_request, m_server.strPath);
+        bool fetched = manifest && FetchManifest(manifest.get(), length, attempts);
+        // A proxy or server that takes one connection at a time may have given it to the
+        // signature file's request: when that one was answered while the manifest's was not,
+        // the manifest is asked for again, alone.
+        if (!fetched && m_bNoAnswer && !StopAsked() && m_trust.WaitForSignatureRequest())
+            fetched = FetchManifest(manifest.get(), length, attempts);
+        if (!fetched) m_trust.LeaveSignatureRequest();
+        if (!fetched ||
+            !m_trust.Establish(m_request, m_server.strPath,
+                               std::string_view(manifest.get(), static_cast<std::size_t>(length)),
+                               attempts > 1)) {
             // With keys pinned, the user learns since when the installation is unverified.
             const std::string notice = UnverifiedReleaseNotice();
             if (!notice.empty()) g_UpdateProgress.bUnverified = 1;
@@ -293,14 +303,17 @@ private:
     // Only a successful answer is the manifest: an error page (a folder that is not there, a
     // server in trouble, a proxy that refuses) is not. A busy server's asked-for pause is
     // waited out when it fits the run's bound; any other failure ends the run at once.
-    bool FetchManifest(char* buffer, int& length) {
+    // attempts receives the number of requests made.
+    bool FetchManifest(char* buffer, int& length, int& attempts) {
         m_request.strObject = AppendUrlPart(m_server.strPath, kManifestName);
         for (int attempt = 1;; ++attempt) {
+            attempts = attempt;
             g_UpdateProgress.strStatus.Set(GetText(kTextDownloadingUpdate));
             TransferReply reply;
             const int ok = m_request.Transfer(kTransferAgent, buffer, kLargestBody, kLargestBody,
                                               length, reply);
             if (ok && reply.iStatus == kHttpOk) return true;
+            m_bNoAnswer = !ok && reply.iStatus == 0 && reply.dwError != 0;
             if (ok || reply.dwError != 0)
                 m_cause = DescribeRequestFailure(Place(), reply.dwError, ok ? reply.iStatus : 0);
             else if (!StopAsked())
@@ -557,6 +570,7 @@ private:
     std::vector<StagedFile> m_ready; // verified this run, in manifest order
     std::set<std::string> m_sweptFolders;
     bool m_bWriteFailed = false;
+    bool m_bNoAnswer = false; // the manifest's last request got no answer
     std::vector<ListedEntry> m_entries;
     std::vector<std::unique_ptr<LookedAt>> m_looked; // by line, once looked at
     std::size_t m_current = 0;                       // the line the run is at

@@ -1,6 +1,8 @@
 #include "tests/e2e/pinned_updater_fixture.h"
 
 #include <filesystem>
+#include <string>
+#include <utility>
 
 namespace tlg::test {
 
@@ -56,6 +58,12 @@ std::vector<std::string> PinnedUpdaterTest::NewWebRequests(std::size_t expected)
     const std::vector<std::string> all = m_vendor->WebServerRequests(m_webRequestsSeen + expected);
     std::vector<std::string> fresh(all.begin() + static_cast<long>(m_webRequestsSeen), all.end());
     m_webRequestsSeen = all.size();
+    // The manifest and the signature file go out together: either may reach the server first.
+    const std::string signature = "tlgrep.sig", manifest = "tlgrep.ini";
+    if (fresh.size() >= 2 && fresh[0].ends_with(signature) && fresh[1].ends_with(manifest) &&
+        fresh[0].substr(0, fresh[0].size() - signature.size()) ==
+            fresh[1].substr(0, fresh[1].size() - manifest.size()))
+        std::swap(fresh[0], fresh[1]);
     return fresh;
 }
 

@@ -38,8 +38,8 @@ protected:
 
     // A scanner folder as SetUp makes it again, with no scanner start and no output recorded.
     void ResetScannerFolder(const std::string& updater = PinnedUpdater());
-    // The objects the vendor's web server was asked for since the last call; waits for
-    // `expected` of them.
+    // The objects the vendor's web server was asked for since the last call, the manifest
+    // before the signature file; waits for `expected` of them.
     std::vector<std::string> NewWebRequests(std::size_t expected);
     // Whether the user's registry holds value as the product's value name.
     ::testing::AssertionResult UserValueIs(const std::string& name, const std::string& value) const;

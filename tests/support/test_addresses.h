@@ -16,12 +16,18 @@ inline constexpr const char* kTransferProxyAddress = "127.0.0.8";
 inline constexpr const char* kWininetLimitsAddress = "127.0.0.20";
 
 // Update run tests: 127.0.0.40 - 127.0.0.79 (.80 - .81 borrowed from the benchmark range);
-// the tries made ahead: 127.0.0.30 - 127.0.0.34.
+// the tries made ahead: 127.0.0.30 - 127.0.0.34; the signature file beside the manifest:
+// 127.0.0.35 - 127.0.0.39.
 inline constexpr const char* kRunOverlapWebAddress = "127.0.0.30";
 inline constexpr const char* kRunOverlapLocatorAddress = "127.0.0.31";
 inline constexpr const char* kRunOneConnectionWebAddress = "127.0.0.32";
 inline constexpr const char* kRunOneConnectionProxyAddress = "127.0.0.33";
 inline constexpr const char* kRunOneConnectionLocatorAddress = "127.0.0.34";
+inline constexpr const char* kSignedTogetherWebAddress = "127.0.0.35";
+inline constexpr const char* kSignedTogetherLocatorAddress = "127.0.0.36";
+inline constexpr const char* kSignedOneConnectionWebAddress = "127.0.0.37";
+inline constexpr const char* kSignedOneConnectionProxyAddress = "127.0.0.38";
+inline constexpr const char* kSignedOneConnectionLocatorAddress = "127.0.0.39";
 inline constexpr const char* kRunStepsWebAddress = "127.0.0.40";
 inline constexpr const char* kRunStepsLocatorAddress = "127.0.0.41";
 inline constexpr const char* kRunRetriesWebAddress = "127.0.0.42";

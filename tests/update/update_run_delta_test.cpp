@@ -82,6 +82,7 @@ protected:
         EXPECT_TRUE(ReadText("sig.db") == days_[2]) << "the run ends with the new file";
         std::vector<std::string> paths = nginx_->RequestedPaths(before + 1);
         paths.erase(paths.begin(), paths.begin() + static_cast<std::ptrdiff_t>(before));
+        ListManifestFirst(paths, "/dl");
         return paths;
     }
 

@@ -26,6 +26,8 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace tlg::test {
 
@@ -47,6 +49,14 @@ inline std::string ManifestLine(const std::string& name, const std::string& byte
 }
 
 // A scripted connection that answers with the body, whole, and closes.
+// A signed run asks for the manifest and the signature file in folder together, so either may
+// reach the server first: paths lists them manifest first, the rest as they came.
+inline void ListManifestFirst(std::vector<std::string>& paths, const std::string& folder) {
+    if (paths.size() >= 2 && paths[0] == folder + "/tlgrep.sig" &&
+        paths[1] == folder + "/tlgrep.ini")
+        std::swap(paths[0], paths[1]);
+}
+
 inline Script Answer(const std::string& body) {
     return {ScriptStep::Send(HttpResponse(200, "OK", body))};
 }

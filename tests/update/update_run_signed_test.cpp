@@ -5,6 +5,7 @@
 
 #include "tests/support/nginx_server.h"
 #include "tests/support/test_addresses.h"
+#include "tests/support/tinyproxy_server.h"
 #include "tools/manifest/release_manifest.h"
 #include "tools/manifest/release_signer.h"
 #include "tools/manifest/signing_key.h"
@@ -14,8 +15,11 @@
 #include "update/release_trust.h"
 #include "update/utc_time.h"
 #include "update/verified_files.h"
+#include "win32/wininet.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace tlg::test {
 namespace {
@@ -91,11 +95,12 @@ protected:
         AnswerWith(locatorAddress, "http://" + nginx_->HostPort() + "/dl");
     }
 
-    // The objects asked for since the last call; `expected` of them are waited for.
+    // The objects asked for since the last call (manifest first), `expected` of them waited for.
     std::vector<std::string> NewRequests(std::size_t expected) {
         const std::vector<std::string> all = nginx_->RequestedPaths(seen_ + expected);
         std::vector<std::string> fresh(all.begin() + static_cast<long>(seen_), all.end());
         seen_ = all.size();
+        ListManifestFirst(fresh, "/dl");
         return fresh;
     }
 
@@ -382,6 +387,66 @@ TEST_F(SignedUpdateRunTest, AForgedLocalFileIsFetchedAgainAndAVerifiedOneIsNotRe
     EXPECT_EQ(NewRequests(3),
               (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.sig", "/dl/b.dll"}));
     EXPECT_EQ(ReadText("b.dll"), b);
+}
+
+// Neither request is answered: both are on the wire at once, each on a connection of its own,
+// before either could have been asked for after the other. A stop then ends the run with no
+// request more and no message.
+TEST_F(SignedUpdateRunTest, TheManifestAndTheSignatureFileAreAskedForTogether) {
+    DWORD receiveMs = 1500;
+    InternetSetOptionA(nullptr, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof receiveMs);
+    ScriptedHttpServer server(tlg::test::kSignedTogetherWebAddress, Script{ScriptStep::Hang()});
+    AnswerWith(tlg::test::kSignedTogetherLocatorAddress, "http://" + server.HostPort() + "/x");
+
+    std::thread worker(RunUpdate, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.Requests().size() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<std::string> asked;
+    for (const std::string& request : server.Requests())
+        asked.push_back(request.substr(0, request.find(" HTTP/")));
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"GET /x/tlgrep.ini", "GET /x/tlgrep.sig"}));
+    EXPECT_EQ(server.Connections(), 2u);
+    EXPECT_EQ(g_UpdateProgress.strStatus.Get(), "Update downloading...");
+
+    g_UpdateProgress.bClosing = 1;
+    worker.join();
+    EXPECT_EQ(g_UpdateProgress.bFinished.load(), 1);
+    EXPECT_EQ(server.Requests().size(), 2u) << "a request after the stop";
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(AcceptedReleaseSerial(), 0u);
+    receiveMs = 60000;
+    InternetSetOptionA(nullptr, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof receiveMs);
+}
+
+// tinyproxy turns away whichever of the two connections comes second, while it carries the
+// other (a manifest long enough to be read while the second request goes out): that request
+// is made again after the first one, alone, and the release is taken.
+TEST_F(SignedUpdateRunTest, AProxyThatServesOneConnectionStillCarriesTheSignedRun) {
+    const std::string file = Pattern(3000, 5);
+    WriteText(release_ / "a.dll", file);
+    // Entries the signed list leaves out: skipped by the run, they only lengthen the manifest.
+    std::vector<std::string> padding;
+    for (int i = 1000; i < 3000; ++i) {
+        padding.push_back("pad" + std::to_string(i) + ".dll");
+        WriteText(release_ / padding.back(), "-");
+    }
+    Publish(vendor_, 4, padding);
+    Serve(tlg::test::kSignedOneConnectionWebAddress, tlg::test::kSignedOneConnectionLocatorAddress);
+    TinyproxyServer proxy(tlg::test::kSignedOneConnectionProxyAddress, "", "", 0, 1);
+    WriteText("TovoLiteGuard.cfg", "iLang=1\r\nbUseProxy=1\r\nProxyAdres=" +
+                                       std::string(tlg::test::kSignedOneConnectionProxyAddress) +
+                                       "\r\nProxyPort=" + std::to_string(proxy.Port()) + "\r\n");
+
+    RunOnWorker();
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(ReadText("a.dll"), file);
+    EXPECT_EQ(AcceptedReleaseSerial(), 4u);
+    EXPECT_NE(ReadText(proxy.Log()).find("Refusing new connections"), std::string::npos)
+        << "the signature file's request did not go beside the manifest's";
+    EXPECT_EQ(NewRequests(3),
+              (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.sig", "/dl/a.dll"}));
 }
 
 } // namespace
