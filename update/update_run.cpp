@@ -579,8 +579,6 @@ private:
     std::optional<Prefetcher> m_prefetcher;
 };
 
-// Everything the run holds lives in here, so that all of it, the configuration file's
-// record included, is released before bFinished is set.
 // A run nobody started by hand (at login, from a timer) leaves a server alone that asked for a
 // pause no earlier run could wait out: it ends at once, without a request, and says so. True
 // when this run is such a one.
@@ -602,6 +600,8 @@ RunResult ResultOf(const RunRecord& record) {
     return record.FilesFetched() > 0 ? RunResult::updated : RunResult::up_to_date;
 }
 
+// Everything the run holds lives in here, so that all of it, the configuration file's
+// record included, is released before bFinished is set.
 void UpdateBody() {
     WSADATA sockets;
     const bool socketsStarted = WSAStartup(MAKEWORD(2, 0), &sockets) == 0;
