@@ -23,6 +23,7 @@ struct Prefetcher::Job {
     int iDisplayTotal = 0;
     int iSize = 0;
     State state = State::queued;
+    bool bOverlapped = false; // another try ran at some moment while this one ran
     SharedText progress;
     PrefetchedTry outcome;
 };
@@ -130,8 +131,15 @@ void Prefetcher::Work() {
             m_workReady.wait(lock);
             continue;
         }
+        // Tries that run at the same moment share the connections and the disk: each of them
+        // may be why another got no answer or no room, also one that ended before the other.
+        if (m_running > 0) {
+            next->bOverlapped = true;
+            for (const auto& job : m_jobs)
+                if (job->state == Job::State::running) job->bOverlapped = true;
+        }
         next->state = Job::State::running;
-        const bool crowded = ++m_running > 1;
+        ++m_running;
         TransferRequest request = m_request;
         request.strObject = next->strObject;
         request.pProgressText = &next->progress;
@@ -143,7 +151,7 @@ void Prefetcher::Work() {
         Sleep(1);
         lock.lock();
         --m_running;
-        outcome.bCrowded = crowded || m_running > 0;
+        outcome.bCrowded = next->bOverlapped;
         next->outcome = outcome;
         next->state = Job::State::done;
         Ended(*next);
