@@ -218,7 +218,7 @@ private:
             // With keys pinned, the user learns since when the installation is unverified.
             const std::string notice = UnverifiedReleaseNotice();
             if (!notice.empty()) g_UpdateProgress.bUnverified = 1;
-            std::string shown = m_cause;
+            std::string shown = fetched && !m_trust.Cause().empty() ? m_trust.Cause() : m_cause;
             if (!notice.empty()) shown += (shown.empty() ? "" : "\n") + notice;
             ShowRunError(kTextUpdateError, shown);
             return false;

@@ -20,6 +20,7 @@
 #include "tests/support/test_addresses.h"
 #include "tests/support/tinyproxy_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
