@@ -129,6 +129,11 @@ const MessageCatalogRow MessageCatalog[] = {
       "czy\xE6 si\xEA z serwerem proxy %1.",
       "The proxy server %1 cannot be reached.", "", ""}},
     {105, {"Koniec aktualizacji: %1", "Update ended: %1", "", ""}},
+    {106,
+     {"Nie mo\xBFna sprawdzi\xE6 podpisu aktualizacji: nie mo\xBFna wczyta\xE6 biblioteki "
+      "kryptograficznej.",
+      "The release's signature cannot be checked: the cryptography library cannot be loaded.", "",
+      ""}},
     {-1, {nullptr, nullptr, nullptr, nullptr}},
 };
 

@@ -53,6 +53,7 @@ enum : int {
     kTextCauseThroughProxy = 93,
     kTextCauseOversizeBody = 103,
     kTextCauseProxyUnreachable = 104,
+    kTextCauseNoCryptography = 106,
     // The record of a run (update/run_record.h).
     kTextFetchedLine = 94,
     kTextFetchedWhole = 95,

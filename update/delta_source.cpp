@@ -27,20 +27,33 @@ std::optional<Sha256Digest> LocalFileDigest(const std::string& name) {
 
 } // namespace
 
-void DeltaSource::Load(TransferRequest& request) {
+void DeltaSource::Ask(const TransferRequest& request) {
+    if (Asked()) return;
+    m_early = std::make_unique<EarlyRequest>(request, AppendUrlPart(m_serverPath, kDeltaIndexName),
+                                             static_cast<int>(kMaxDeltaIndexBytes + 1));
+}
+
+bool DeltaSource::WaitForRequest() {
+    if (!m_early) return false;
+    m_early->Wait();
+    return true;
+}
+
+void DeltaSource::Leave() {
+    m_early.reset();
     m_bLoaded = true;
-    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kMaxDeltaIndexBytes + 1]);
-    if (!buffer) return;
-    request.strObject = AppendUrlPart(m_serverPath, kDeltaIndexName);
-    int length = 0;
+}
+
+void DeltaSource::Load(TransferRequest& request) {
+    Ask(request);
+    m_bLoaded = true;
+    std::string_view text;
     TransferReply reply;
-    if (!request.Transfer(kTransferAgent, buffer.get(), static_cast<int>(kMaxDeltaIndexBytes + 1),
-                          static_cast<int>(kMaxDeltaIndexBytes), length, reply) ||
-        reply.iStatus != kHttpOk)
-        return;
-    const std::string_view text(buffer.get(), static_cast<std::size_t>(length));
-    if (m_expectedDigest && Sha256(text.data(), text.size()) != m_expectedDigest) return;
-    m_index = ParseDeltaIndex(text);
+    if (m_early->Receive(request, false, text, reply) && reply.iStatus == kHttpOk &&
+        (!m_expectedDigest || Sha256(text.data(), text.size()) == m_expectedDigest))
+        m_index = ParseDeltaIndex(text);
+    // The index keeps its own copy of what it needs: the request's buffer goes.
+    m_early.reset();
 }
 
 std::optional<DeltaOffer> DeltaSource::Offer(TransferRequest& request, const ManifestEntry& entry) {

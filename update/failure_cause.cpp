@@ -61,3 +61,7 @@ std::string DescribeWriteFailure(std::string_view name, DWORD error) {
     return GetTextWith(error == ERROR_DISK_FULL ? kTextCauseDiskFull : kTextCauseCannotWrite,
                        {name});
 }
+
+std::string DescribeMissingCryptography() {
+    return GetText(kTextCauseNoCryptography);
+}

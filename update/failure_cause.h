@@ -1,6 +1,7 @@
 // What went wrong, in the user's language, said beside the catalog's text of an error: the
 // host (and the proxy) and the system's or the server's reason for a request; the file that
-// did not match its manifest; the file that did not fit on the disk.
+// did not match its manifest; the file that did not fit on the disk; the cryptography that a
+// signed release cannot be checked without.
 #pragma once
 
 #include <string>
@@ -28,3 +29,6 @@ std::string DescribeOversizeBody(std::string_view name, long long most);
 
 // A verified file that could not be written; error is the file layer's error code.
 std::string DescribeWriteFailure(std::string_view name, DWORD error);
+
+// A signed release that cannot be checked: the cryptography library cannot be opened.
+std::string DescribeMissingCryptography();

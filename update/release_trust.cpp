@@ -5,10 +5,12 @@
 #include "catalog/message_catalog.h"
 #include "files/file_access.h"
 #include "settings/install_folder.h"
+#include "update/failure_cause.h"
 #include "update/manifest.h"
 #include "update/release_keys.h"
 #include "update/release_scope.h"
 #include "update/utc_time.h"
+#include "win32/bcrypt.h"
 
 #include <memory>
 #include <new>
@@ -48,6 +50,16 @@ bool IsAcceptable(const SignedRelease& release, std::uint64_t accepted) {
     // An older release, however well signed, may carry what a newer one mended.
     if (release.uSerial < accepted) return false;
     return accepted == 0 || release.uSerial - accepted <= MaxSerialStep();
+}
+
+// Whether the cryptography library can be opened: without it every digest is empty and every
+// signature refused.
+bool CryptographyAvailable() {
+    BCRYPT_ALG_HANDLE provider = nullptr;
+    const NTSTATUS status =
+        BCryptOpenAlgorithmProvider(&provider, BCRYPT_SHA256_ALGORITHM, nullptr, 0);
+    if (NT_SUCCESS(status)) BCryptCloseAlgorithmProvider(provider, 0);
+    return status != STATUS_DLL_NOT_FOUND;
 }
 
 // An instant as the user reads it: "2027-01-10 00:00 UTC".
@@ -91,7 +103,13 @@ void ReleaseTrust::AskForSignature(const TransferRequest& request, std::string_v
 bool ReleaseTrust::Establish(TransferRequest& request, std::string_view serverPath,
                              std::string_view manifest, bool stale) {
     m_signed.reset();
+    m_strCause.clear();
     if (GetReleaseKeys().empty()) return true;
+    if (!CryptographyAvailable()) {
+        m_signatureRequest.reset();
+        m_strCause = DescribeMissingCryptography();
+        return false;
+    }
 
     if (!m_signatureRequest) AskForSignature(request, serverPath);
     std::string_view body;

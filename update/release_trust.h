@@ -79,9 +79,15 @@ public:
     // has not expired, names the manifest's digest and carries a serial no lower than the one
     // accepted before and no more than the build-set step above it; the serial and the expiry
     // are then recorded, and a release whose serial cannot be recorded is refused. False when
-    // the release is refused.
+    // the release is refused. Where the cryptography library cannot be opened nothing can be
+    // verified: the release is refused before its signature file is waited for, and Cause
+    // says why.
     bool Establish(TransferRequest& request, std::string_view serverPath, std::string_view manifest,
                    bool stale);
+
+    // Why Establish refused the release, when it is something the user can act on; empty
+    // otherwise.
+    const std::string& Cause() const { return m_strCause; }
 
     // Whether the run may use the release's delta index: in an unsigned release always, in a
     // signed one only when the signature vouches for the index (indexDigest then receives its
@@ -111,4 +117,5 @@ private:
     std::unique_ptr<EarlyRequest> m_signatureRequest; // asked for beside the manifest
     VerifiedFiles m_verified;
     bool m_bVerifiedChanged = false;
+    std::string m_strCause;
 };

@@ -218,7 +218,7 @@ private:
             // With keys pinned, the user learns since when the installation is unverified.
             const std::string notice = UnverifiedReleaseNotice();
             if (!notice.empty()) g_UpdateProgress.bUnverified = 1;
-            std::string shown = m_cause;
+            std::string shown = fetched && !m_trust.Cause().empty() ? m_trust.Cause() : m_cause;
             if (!notice.empty()) shown += (shown.empty() ? "" : "\n") + notice;
             ShowRunError(kTextUpdateError, shown);
             return false;
@@ -236,8 +236,12 @@ private:
             // A line that does not fit the format's limits gives no entry to trust: skipped.
             const bool goesOn =
                 !StopAsked() && (!m_entries[m_current].entry || HandleEntry(m_current));
-            // The workers stop before a download they may still fill goes.
-            if (!goesOn) m_prefetcher->Halt();
+            // The workers stop before a download they may still fill goes; nothing more is
+            // asked for the delta index.
+            if (!goesOn) {
+                m_prefetcher->Halt();
+                if (m_deltas) m_deltas->Leave();
+            }
             m_looked[m_current].reset();
             if (!goesOn) return false;
         }
@@ -283,8 +287,11 @@ private:
                 ++m_nextAhead;
                 continue;
             }
-            if (entry->iSize >= kLargestPrefetched || !m_prefetcher->HasRoom(entry->iSize))
+            if (entry->iSize >= kLargestPrefetched) {
+                AskForDeltaIndexFor(index);
                 return false;
+            }
+            if (!m_prefetcher->HasRoom(entry->iSize)) return false;
             LookedAt& looked = LookAt(index);
             const bool fetched = looked.download && !looked.bKeptWhole;
             if (fetched && looked.download->Received() != 0) return false;
@@ -298,6 +305,18 @@ private:
             return true;
         }
         return false;
+    }
+
+    // The first entry the delta index may serve (large, neither current nor kept in part or
+    // whole) starts the index's request as soon as the look-ahead meets it, so that it
+    // travels while the earlier files still arrive; the run takes it at that entry.
+    void AskForDeltaIndexFor(std::size_t index) {
+        if (!m_deltas || m_deltas->Asked() || m_entries[index].entry->iSize < kLeastDeltaEntry ||
+            StopAsked())
+            return;
+        const LookedAt& looked = LookAt(index);
+        if (looked.download && !looked.bKeptWhole && looked.download->Received() == 0)
+            m_deltas->Ask(m_request);
     }
 
     // Only a successful answer is the manifest: an error page (a folder that is not there, a
@@ -422,6 +441,7 @@ private:
     // the last try's cause; no request goes out after it.
     bool FailedForGood() {
         m_prefetcher->Halt();
+        if (m_deltas) m_deltas->Leave();
         ShowRunError(kTextConnectionError, m_cause);
         return false;
     }
@@ -478,7 +498,11 @@ private:
         const bool noAnswer = ahead->iResult == 0 && ahead->reply.iStatus == 0 &&
                               ahead->reply.dwError != 0 && !StopAsked();
         const bool diskFull = download.WriteFailed() && download.WriteError() == ERROR_DISK_FULL;
-        if (ahead->bCrowded && (noAnswer || diskFull)) {
+        // A proxy that serves one connection at a time may have turned the try away for the
+        // delta index's request: the try is made again once that one has ended.
+        const bool crowded =
+            ahead->bCrowded || (noAnswer && m_deltas && m_deltas->WaitForRequest());
+        if (crowded && (noAnswer || diskFull)) {
             if (diskFull)
                 DropTriesAhead();
             else

@@ -58,4 +58,14 @@ TEST_F(FailureCauseTest, FilesSayWhatDidNotMatchOrFit) {
               "Nie mo\xBFna zapisa\xE6 pliku a.dll: brak miejsca na dysku.");
 }
 
+TEST_F(FailureCauseTest, ASignedRunWithoutCryptographyNamesTheLibrary) {
+    EXPECT_EQ(DescribeMissingCryptography(),
+              "The release's signature cannot be checked: the cryptography library cannot be "
+              "loaded.");
+    g_iLang = 0;
+    EXPECT_EQ(DescribeMissingCryptography(),
+              "Nie mo\xBFna sprawdzi\xE6 podpisu aktualizacji: nie mo\xBFna wczyta\xE6 "
+              "biblioteki kryptograficznej.");
+}
+
 } // namespace

@@ -14,10 +14,14 @@
 #include "update/release_scope.h"
 #include "update/release_signature.h"
 #include "update/utc_time.h"
+#include "win32/wininet.h"
 
 #include "tests/support/nginx_server.h"
 #include "tests/support/test_addresses.h"
+#include "tests/support/tinyproxy_server.h"
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 
 namespace tlg::test {
@@ -191,6 +195,68 @@ TEST_F(UpdateRunDeltaTest, AnObjectThatIsNotTheFileCostsOneTryThenThePlainFileCo
         EXPECT_EQ(Run(), (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.dlt", patch,
                                                    "/dl/sig.db"}));
     }
+}
+
+// The run knows it will use the index as soon as its look-ahead meets the large file that is
+// not current: the index is asked for then, while the server still holds the answer for the
+// small file before it. A stop then ends both (at the short receive time-out at the latest),
+// and nothing more is asked for.
+TEST_F(UpdateRunDeltaTest, TheIndexIsAskedForWhileAnEarlierFileIsStillHeld) {
+    DWORD receiveMs = 1500;
+    InternetSetOptionA(nullptr, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof receiveMs);
+    WriteText("sig.db", days_[1]);
+    const std::string small(3000, 's');
+    ScriptedHttpServer server(
+        tlg::test::kDeltaRunWebAddress,
+        std::vector<Script>{Answer(ManifestLine("a.dll", small) + ManifestLine("sig.db", days_[2])),
+                            {ScriptStep::Hang()}});
+    AnswerWith(tlg::test::kDeltaRunLocatorAddress, "http://" + server.HostPort() + "/x");
+    const auto asked = [&](const std::string& path) {
+        for (const std::string& head : server.Requests())
+            if (head.starts_with("GET " + path + " ")) return true;
+        return false;
+    };
+
+    std::thread worker(RunUpdate, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(asked("/x/a.dll") && asked("/x/tlgrep.dlt")) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(asked("/x/a.dll"));
+    EXPECT_TRUE(asked("/x/tlgrep.dlt")) << "the index waits for the earlier file";
+    EXPECT_EQ(g_UpdateProgress.strStatus.Get(), "Downloading a.dll");
+
+    g_UpdateProgress.bClosing = 1;
+    worker.join();
+    EXPECT_EQ(server.Requests().size(), 3u) << "a request after the stop";
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(ReadText("sig.db"), days_[1]);
+    receiveMs = 60000;
+    InternetSetOptionA(nullptr, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof receiveMs);
+}
+
+// tinyproxy turns away whichever of the small file's try and the index's request comes second:
+// that one is made again once the other has ended, and the large file still comes as a patch.
+TEST_F(UpdateRunDeltaTest, AProxyThatServesOneConnectionStillCarriesTheIndex) {
+    Publish();
+    const std::string small(200000, 's'); // long enough to be read while the index goes out
+    WriteText(Release() / "a.dll", small);
+    WriteText(Release() / "tlgrep.ini",
+              ManifestLine("a.dll", small) + ManifestLine("sig.db", days_[2]));
+    WriteText("sig.db", days_[1]);
+    TinyproxyServer proxy(tlg::test::kDeltaRunWebAddress, "", "", 0, 1);
+    WriteText("TovoLiteGuard.cfg", "iLang=1\r\nbUseProxy=1\r\nProxyAdres=" +
+                                       std::string(tlg::test::kDeltaRunWebAddress) +
+                                       "\r\nProxyPort=" + std::to_string(proxy.Port()) + "\r\n");
+    std::vector<std::string> paths = Run();
+    EXPECT_EQ(ReadText("a.dll"), small);
+    std::sort(paths.begin() + 1, paths.end());
+    std::vector<std::string> expected = {"/dl/tlgrep.ini", "/dl/a.dll", Object(PatchFrom(1)),
+                                         "/dl/tlgrep.dlt"};
+    std::sort(expected.begin() + 1, expected.end());
+    EXPECT_EQ(paths, expected);
+    EXPECT_NE(ReadText(proxy.Log()).find("Refusing new connections"), std::string::npos)
+        << "the index's request did not go beside the small file's";
 }
 
 // With a release key pinned, the index counts only when the signature names its digest.

@@ -521,9 +521,10 @@ TEST_F(UpdateRunTest, AStopHaltsTheRunAtOnceAndKeepsThePartialFile) {
     ScriptedHttpServer server(
         tlg::test::kRunStopWebAddress,
         std::vector<Script>{Answer(manifest),
+                            // small.dll and the delta index, asked for together in either
+                            // order: a body that is no index is as good as none.
                             Answer(small),
-                            // No delta index: asked for before the large file.
-                            {ScriptStep::Send(HttpResponse(404, "Not Found", ""))},
+                            Answer(small),
                             {ScriptStep::Send(whole.substr(0, head + 1'200'000)),
                              ScriptStep::Pause(300),
                              ScriptStep::Send(whole.substr(head + 1'200'000))},
@@ -546,8 +547,10 @@ TEST_F(UpdateRunTest, AStopHaltsTheRunAtOnceAndKeepsThePartialFile) {
 
     EXPECT_EQ(g_UpdateProgress.bFinished.load(), 1);
     EXPECT_TRUE(MessageTexts().empty());
-    EXPECT_EQ(RequestedPaths(server), (std::vector<std::string>{"/x/tlgrep.ini", "/x/small.dll",
-                                                                "/x/tlgrep.dlt", "/x/big.db"}));
+    std::vector<std::string> paths = RequestedPaths(server);
+    if (paths.size() >= 3) std::sort(paths.begin() + 1, paths.begin() + 3);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/x/tlgrep.ini", "/x/small.dll", "/x/tlgrep.dlt",
+                                               "/x/big.db"}));
     for (const char* name : {"small.dll", "big.db", "after.dll"})
         EXPECT_FALSE(fs::exists(name)) << name;
     const std::uintmax_t kept = partLength();

@@ -5,7 +5,6 @@
 #include "crypt/ed25519_key.h"
 #include "crypt/sha256_state.h"
 
-#include <cstdio>
 #include <cwchar>
 #include <memory>
 #include <new>
@@ -62,15 +61,6 @@ NTSTATUS hand_out(plat::Outcome<std::unique_ptr<Sha256State>, CryptError> made,
     return STATUS_SUCCESS;
 }
 
-// Says once, where whoever runs the program reads it, why nothing can be hashed or verified.
-void report_missing_library() {
-    static const bool said = [] {
-        std::fprintf(stderr, "No cryptography: %s\n", plat::crypt::openssl::load_failure().c_str());
-        return true;
-    }();
-    static_cast<void>(said);
-}
-
 } // namespace
 
 NTSTATUS BCryptOpenAlgorithmProvider(BCRYPT_ALG_HANDLE* phAlgorithm, LPCWSTR pszAlgId,
@@ -80,10 +70,9 @@ NTSTATUS BCryptOpenAlgorithmProvider(BCRYPT_ALG_HANDLE* phAlgorithm, LPCWSTR psz
     *phAlgorithm = nullptr;
     const bool sha256 = same(pszAlgId, BCRYPT_SHA256_ALGORITHM);
     if (!sha256 && !same(pszAlgId, BCRYPT_ED25519_ALGORITHM)) return STATUS_NOT_FOUND;
-    if (!plat::crypt::openssl::library()) {
-        report_missing_library();
-        return STATUS_DLL_NOT_FOUND;
-    }
+    // The caller names the missing library to the user; the loader's reason stays with
+    // openssl::load_failure().
+    if (!plat::crypt::openssl::library()) return STATUS_DLL_NOT_FOUND;
     const Algorithm algorithm = sha256 ? Algorithm::sha256 : Algorithm::ed25519;
     auto* provider = new (std::nothrow) BCryptAlgorithmObject{algorithm};
     if (!provider) return STATUS_NO_MEMORY;

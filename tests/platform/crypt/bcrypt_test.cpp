@@ -3,6 +3,8 @@
 // RFC 8032's signatures, with a flipped bit of the signature, the message or the key refused.
 #include "win32/bcrypt.h"
 
+#include "crypt/crypto_library.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,8 +34,10 @@ PUCHAR Input(const std::string& text) {
 class Sha256Test : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Without libcrypto every call below fails: the loader's reason says why.
         ASSERT_EQ(BCryptOpenAlgorithmProvider(&provider_, BCRYPT_SHA256_ALGORITHM, nullptr, 0),
-                  STATUS_SUCCESS);
+                  STATUS_SUCCESS)
+            << plat::crypt::openssl::load_failure();
     }
     void TearDown() override {
         EXPECT_EQ(BCryptCloseAlgorithmProvider(provider_, 0), STATUS_SUCCESS);
