@@ -340,6 +340,16 @@ bool WaitForFrame(const std::string& display, const std::string& window) {
     return false;
 }
 
+bool WaitForWindowManager(const std::string& display) {
+    for (int i = 0; i < kWindowTimeoutMs / 50; ++i) {
+        if (XRootProperty(display, "_NET_SUPPORTING_WM_CHECK").find("window id #") !=
+            std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 // A run of the system's start-up shows its window without asking for the focus: it tells the
 // window manager so (a user time of 0, as the desktop's rules say), and under one that gives new
 // windows the focus (openbox) the window the user works in keeps it. A run started by hand
@@ -347,14 +357,19 @@ bool WaitForFrame(const std::string& display, const std::string& window) {
 // for nothing is its own policy, and timing-dependent: that side is not asserted.)
 TEST_F(MainWindowTest, ARunAtStartUpLeavesTheFocusWhereItIs) {
     const std::string& display = m_xvfb->Display();
+    const std::string managerLog = m_user.Root() + "/openbox.log";
+    const std::string otherLog = m_user.Root() + "/xmessage.log";
     ChildProcess manager({"/usr/bin/env", "DISPLAY=" + display, "openbox", "--sm-disable"},
-                         m_user.Root() + "/openbox.log");
+                         managerLog);
+    // The window manager has taken over the display once it names its check window on the
+    // root; the user's window comes after that, as on a desktop.
+    ASSERT_TRUE(WaitForWindowManager(display)) << ReadFile(managerLog);
     ChildProcess other(
         {"/usr/bin/env", "DISPLAY=" + display, "xmessage", "-title", "Other work", "typing here"},
-        "/dev/null");
+        otherLog);
     const XWindow work = WaitForWindow(display, "Other work", kWindowTimeoutMs);
-    ASSERT_FALSE(work.id.empty());
-    ASSERT_TRUE(WaitForFrame(display, work.id)) << ReadFile(m_user.Root() + "/openbox.log");
+    ASSERT_FALSE(work.id.empty()) << ReadFile(managerLog) << ReadFile(otherLog);
+    ASSERT_TRUE(WaitForFrame(display, work.id)) << ReadFile(managerLog);
 
     struct Case {
         std::vector<std::string> arguments;

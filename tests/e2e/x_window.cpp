@@ -114,6 +114,10 @@ std::string XProperty(const std::string& display, const std::string& windowId,
     return RunXClient("xprop", display, {"-id", windowId, property}).value_or("");
 }
 
+std::string XRootProperty(const std::string& display, const std::string& property) {
+    return RunXClient("xprop", display, {"-root", property}).value_or("");
+}
+
 std::string Xclip(const std::string& display, const std::vector<std::string>& arguments) {
     return RunXClient("xclip", display, arguments).value_or("");
 }

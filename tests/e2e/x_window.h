@@ -23,6 +23,8 @@ std::string FocusedWindow(const std::string& display);
 // failed.
 std::string XProperty(const std::string& display, const std::string& windowId,
                       const std::string& property);
+// The same of one property of the root window.
+std::string XRootProperty(const std::string& display, const std::string& property);
 // Runs xclip on the display with these arguments; its output, empty when it failed.
 std::string Xclip(const std::string& display, const std::vector<std::string>& arguments);
 // A decimal window id as xprop writes ids ("0x200004").
