@@ -138,9 +138,11 @@ TEST_F(SignedUpdateRunTest, ASignedReleaseUpdatesTheFolderAndItsSerialIsKept) {
     EXPECT_EQ(ReadText("c.dll"), missing);
     EXPECT_EQ(ReadText("Setup.EXE"), program);
     EXPECT_FALSE(fs::exists("unsigned.dll")) << "a name the signed list does not hold";
-    EXPECT_EQ(NewRequests(5),
-              (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.sig", "/dl/Setup.EXE",
-                                        "/dl/b.dll", "/dl/c.dll"}));
+    // The first file comes alone; the files after it are asked for together, in any order.
+    std::vector<std::string> asked = NewRequests(5);
+    std::sort(asked.begin() + std::min<std::size_t>(asked.size(), 3), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"/dl/tlgrep.ini", "/dl/tlgrep.sig", "/dl/Setup.EXE",
+                                               "/dl/b.dll", "/dl/c.dll"}));
     EXPECT_EQ(AcceptedReleaseSerial(), 7u);
     EXPECT_EQ(g_UpdateProgress.bUnverified.load(), 0);
 
