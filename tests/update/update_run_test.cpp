@@ -532,11 +532,15 @@ TEST_F(UpdateRunTest, AStopHaltsTheRunAtOnceAndKeepsThePartialFile) {
     AnswerWith(tlg::test::kRunStopLocatorAddress, "http://" + server.HostPort() + "/x");
 
     std::thread worker(RunUpdate, nullptr);
-    // Stop once the large file's first part is on the disk.
+    // Stop once the large file's first part is on the disk. The run's other pending files come
+    // and go meanwhile: one that is gone by the time it is looked at is passed over.
     const auto partLength = [] {
-        for (const auto& entry : fs::directory_iterator(fs::current_path()))
-            if (entry.path().extension() == ".TMP" && fs::file_size(entry.path()) >= 1'000'000)
-                return fs::file_size(entry.path());
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(fs::current_path(), error)) {
+            if (entry.path().extension() != ".TMP") continue;
+            const std::uintmax_t size = fs::file_size(entry.path(), error);
+            if (!error && size >= 1'000'000) return size;
+        }
         return std::uintmax_t{0};
     };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
