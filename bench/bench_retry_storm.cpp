@@ -23,6 +23,7 @@
 
 #include "outage_http_server.h"
 #include "target_line.h"
+#include "tests/support/finished_run.h"
 #include "tests/support/locator_service.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_addresses.h"
@@ -138,14 +139,6 @@ std::vector<std::string> ClientEnvironment(const ClientHome& home, int pauseMs) 
     return env;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 // Waits for every process, bounded: past the deadline the ones left are killed. True when all
 // ended by themselves.
 bool WaitForAll(const std::vector<pid_t>& pids, SteadyClock::time_point deadline) {
@@ -191,8 +184,8 @@ bool StartRunsTogether(
         posix_spawn_file_actions_adddup2(&actions, go[0], 3);
         posix_spawn_file_actions_adddup2(&actions, ready[1], 4);
         pid_t pid = 0;
-        if (posix_spawn(&pid, self.c_str(), &actions, nullptr, Pointers(args).data(),
-                        Pointers(env).data()) == 0)
+        if (posix_spawn(&pid, self.c_str(), &actions, nullptr, tlg::test::ExecPointers(args).data(),
+                        tlg::test::ExecPointers(env).data()) == 0)
             pids.push_back(pid);
         posix_spawn_file_actions_destroy(&actions);
     }

@@ -17,14 +17,6 @@ std::string NameOf(const std::string& entry) {
     return entry.substr(0, entry.find('='));
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 // Runs argv as RunToEnd does, with standard input from the file input, and its output in
 // outputs; with ownSession, in a session of its own, without a controlling terminal.
 FinishedRun Run(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
@@ -42,8 +34,8 @@ FinishedRun Run(const std::vector<std::string>& argv, const std::vector<std::str
             if (!replaced) variables.emplace_back(*entry);
         }
     variables.insert(variables.end(), environment.begin(), environment.end());
-    std::vector<char*> argumentPointers = Pointers(arguments);
-    std::vector<char*> variablePointers = Pointers(variables);
+    std::vector<char*> argumentPointers = ExecPointers(arguments);
+    std::vector<char*> variablePointers = ExecPointers(variables);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -86,6 +78,14 @@ FinishedRun RunToEndWithInput(const std::vector<std::string>& argv, const std::s
     // Without a terminal, what the program would ask the terminal (a passphrase) it reads
     // from its standard input.
     return Run(argv, {}, "", true, outputs / "stdin", true, outputs);
+}
+
+std::vector<char*> ExecPointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
 } // namespace tlg::test

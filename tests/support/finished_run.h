@@ -22,4 +22,8 @@ FinishedRun RunToEnd(const std::vector<std::string>& argv,
 // session of its own: the program has no controlling terminal to ask instead.
 FinishedRun RunToEndWithInput(const std::vector<std::string>& argv, const std::string& input);
 
+// The texts as exec and posix_spawn take them: pointers into texts, ending with a null one.
+// They stay valid while texts is neither changed nor gone.
+std::vector<char*> ExecPointers(std::vector<std::string>& texts);
+
 } // namespace tlg::test
